@@ -1,0 +1,40 @@
+#include "app/menu_screen.h"
+
+#include "console/console.h"
+
+namespace app {
+
+using namespace console;
+
+CellGrid CellChar;
+CellGrid CellFore;
+CellGrid CellBack;
+
+void LoadMenuScreen() {
+  OpenForBytes("SCREEN.PIX");
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const Text code = ReadBytes(1);
+      if (code.empty()) Fail();  // the image ends early
+      CellChar[c][r] = static_cast<std::uint8_t>(code[0]);
+      const Text attribute = ReadBytes(1);
+      if (attribute.empty()) Fail();
+      const int a = static_cast<std::uint8_t>(attribute[0]);
+      CellFore[c][r] = static_cast<std::int16_t>(a % 16 + (a > 127 ? 16 : 0));
+      CellBack[c][r] = static_cast<std::int16_t>((a / 16) & 7);
+    }
+  }
+  CloseFiles();
+}
+
+void DrawMenuScreen() {
+  for (int r = 1; r <= 25; ++r) {
+    MoveCursor(r, 1);
+    for (int c = 1; c <= 80; ++c) {
+      SetColours(CellFore[c][r], CellBack[c][r]);
+      WriteText(CharText(CellChar[c][r]));
+    }
+  }
+}
+
+}  // namespace app

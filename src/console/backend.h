@@ -1,0 +1,33 @@
+// What the console needs of a display and keyboard. The terminal is one
+// back-end; tests use an in-process one. Both show the same screen memory.
+#pragma once
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+
+namespace console {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Bring the display up to date with the screen memory. Called before
+  // every wait for a key and before every operation that may block.
+  virtual void Flush(const Screen& screen) = 0;
+
+  // Move input that has already arrived into the keyboard, without waiting.
+  virtual void Collect(Keyboard& keyboard) = 0;
+
+  // Sleep until input arrives or something else happens (a signal, the
+  // time-out of a lone Esc); then collect as Collect does. May return with
+  // no key.
+  virtual void Wait(Keyboard& keyboard, const Screen& screen) = 0;
+
+  // The display and keyboard are lent to a child process between these two
+  // calls: the cursor shows at the output position, the user's modes are in
+  // force, and what the child writes stays until the program writes over it.
+  virtual void Lend(const Screen& screen) = 0;
+  virtual void Reclaim(const Screen& screen) = 0;
+};
+
+}  // namespace console

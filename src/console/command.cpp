@@ -1,0 +1,33 @@
+#include <cstdlib>
+#include <string>
+
+#include "console/console_state.h"
+#include "console/process.h"
+
+namespace console {
+
+namespace {
+// The longest command line the interpreter is given.
+constexpr std::size_t kMaxCommandLine = 124;
+}  // namespace
+
+void RunCommand(std::string_view command_line) {
+  Settle();
+  const char* setting = std::getenv("COMSPEC");
+  if (setting == nullptr) Fail();
+  std::string interpreter(setting);
+  interpreter.erase(0, interpreter.find_first_not_of(" \t"));
+  if (interpreter.empty() || interpreter.find_first_not_of(" \t") == std::string::npos) Fail();
+
+  State& s = Current();
+  const std::string line(command_line.substr(0, kMaxCommandLine));
+  s.screen.ShowCursor(true);
+  s.backend->Lend(s.screen);
+  const pid_t pid = StartProgram(interpreter, {interpreter, "/C", line});
+  if (pid >= 0) WaitProgram(pid);
+  s.screen.ShowCursor(false);
+  s.backend->Reclaim(s.screen);
+  if (pid < 0) Fail();
+}
+
+}  // namespace console

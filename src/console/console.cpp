@@ -1,0 +1,251 @@
+#include "console/console.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "console/console_state.h"
+
+namespace console {
+
+namespace {
+
+State* g_state = nullptr;
+
+void CheckBreak() {
+  State& s = Current();
+  if (s.keyboard.BreakPending()) {
+    s.keyboard.Clear();
+    EndProgram(0);
+  }
+}
+
+}  // namespace
+
+State& Current() {
+  if (g_state == nullptr) Fail();
+  return *g_state;
+}
+
+void Attach(Backend& backend) {
+  delete g_state;
+  g_state = new State;
+  g_state->backend = &backend;
+}
+
+void Detach() {
+  if (g_state == nullptr) return;
+  CloseFiles();
+  try {
+    if (g_state->printer) g_state->printer->Finish();
+  } catch (const Failure&) {
+  }
+  delete g_state;
+  g_state = nullptr;
+}
+
+void SetPrinter(std::unique_ptr<Printer> printer) { Current().printer = std::move(printer); }
+
+const Screen& CurrentScreen() { return Current().screen; }
+Keyboard& CurrentKeyboard() { return Current().keyboard; }
+
+void FlushScreen() {
+  State& s = Current();
+  s.backend->Flush(s.screen);
+}
+
+void Settle() {
+  State& s = Current();
+  s.polled_empty = false;
+  if (s.printer_busy) {
+    s.printer_busy = false;
+    s.printer->Finish();
+  }
+  s.backend->Flush(s.screen);
+}
+
+// ---- Text screen ----
+
+void SetColours(int foreground, int background) { Current().screen.SetColours(foreground, background); }
+
+void ClearScreen() { Current().screen.Clear(); }
+
+void MoveCursor(int row, int column) { Current().screen.Move(row, column); }
+
+void WriteText(std::string_view text) {
+  CheckBreak();
+  Current().screen.Write(text);
+}
+
+void EndLine() { Current().screen.EndLine(); }
+
+// ---- Keyboard ----
+//
+// The program polls the keyboard in tight loops, as the PC did. A poll that
+// finds no key, when nothing on the screen has changed since the previous
+// poll that found none, sleeps in the back-end until something happens, so
+// waiting costs no processor time and the order of events stays the same.
+
+namespace {
+
+bool PollForKey() {
+  State& s = Current();
+  s.backend->Collect(s.keyboard);
+  if (!s.keyboard.Empty()) {
+    s.polled_empty = false;
+    return true;
+  }
+  if (s.printer_busy) Settle();
+  s.backend->Flush(s.screen);
+  if (s.polled_empty && s.screen.generation() == s.generation_at_empty) {
+    s.backend->Wait(s.keyboard, s.screen);
+    if (!s.keyboard.Empty()) {
+      s.polled_empty = false;
+      return true;
+    }
+  }
+  s.polled_empty = true;
+  s.generation_at_empty = s.screen.generation();
+  return false;
+}
+
+Key TakeKey() {
+  CheckBreak();
+  return Current().keyboard.Take();
+}
+
+// Waits for a key and takes it.
+Key WaitKey() {
+  while (!PollForKey()) {
+  }
+  return TakeKey();
+}
+
+}  // namespace
+
+bool KeyWaiting() { return PollForKey(); }
+
+Key ReadKey() {
+  if (!PollForKey()) return {};
+  return TakeKey();
+}
+
+Text ReadLine(std::string_view prompt) {
+  CheckBreak();
+  State& s = Current();
+  Screen& screen = s.screen;
+  screen.Write(prompt);
+  screen.ShowCursor(true);
+
+  struct Echoed {
+    int row, column;
+    std::uint64_t scrolls;
+  };
+  std::vector<Echoed> echoed;
+  Text line;
+  auto erase_last = [&] {
+    const Echoed at = echoed.back();
+    echoed.pop_back();
+    line.pop_back();
+    int row = at.row;
+    if (row <= 24) row -= static_cast<int>(screen.scroll_count() - at.scrolls);
+    if (row < 1) return;  // scrolled off the page
+    screen.Move(row, at.column);
+    screen.Write(" ");
+    screen.Move(row, at.column);
+  };
+
+  for (;;) {
+    const Key key = WaitKey();
+    if (key == "\r") break;
+    if (key == "\b" || key == Key("\0\x4b", 2)) {
+      if (!line.empty()) erase_last();
+    } else if (key == "\x1b") {
+      while (!line.empty()) erase_last();
+    } else if (key.size() == 1 && static_cast<std::uint8_t>(key[0]) >= 32 && line.size() < 255) {
+      echoed.push_back({screen.row(), screen.column(), screen.scroll_count()});
+      if (screen.scroll_held()) echoed.back().scrolls += 1;
+      screen.Write(key);
+      line += key;
+    }
+  }
+  screen.ShowCursor(false);
+  screen.EndLine();
+  return line;
+}
+
+Text UpperCase(std::string_view text) {
+  static constexpr std::pair<std::uint8_t, std::uint8_t> kLetters[] = {
+      {132, 142}, {148, 153}, {129, 154}, {130, 144}, {164, 165}, {134, 143}, {135, 128}};
+  Text result(text);
+  for (char& ch : result) {
+    const auto code = static_cast<std::uint8_t>(ch);
+    if (code >= 'a' && code <= 'z') {
+      ch = static_cast<char>(code - 'a' + 'A');
+      continue;
+    }
+    for (const auto& [lower, upper] : kLetters) {
+      if (code == lower) ch = static_cast<char>(upper);
+    }
+  }
+  return result;
+}
+
+Text CharText(int code) {
+  if (code < 0 || code > 255) Fail();
+  return Text(1, static_cast<char>(code));
+}
+
+// ---- Printer ----
+
+void PrintText(std::string_view text) {
+  CheckBreak();
+  State& s = Current();
+  if (!s.printer) s.printer = MakeConfiguredPrinter();
+  std::string bytes;
+  bytes.reserve(text.size() + 8);
+  const int length = static_cast<int>(text.size());
+  if (s.printer_column + length > 80 && length <= 80) {
+    bytes += "\r\n";
+    s.printer_column = 0;
+  }
+  for (char ch : text) {
+    bytes += ch;
+    if (static_cast<std::uint8_t>(ch) >= 32 && ++s.printer_column == 80) {
+      bytes += "\r\n";
+      s.printer_column = 0;
+    }
+  }
+  s.polled_empty = false;
+  s.printer_busy = true;
+  s.printer->Send(bytes);
+}
+
+void EndPrintLine() {
+  State& s = Current();
+  if (!s.printer) s.printer = MakeConfiguredPrinter();
+  s.polled_empty = false;
+  s.printer_busy = true;
+  s.printer->Send("\r\n");
+  s.printer_column = 0;
+}
+
+// ---- The end ----
+
+void EndProgram(int status) {
+  State& s = Current();
+  CloseFiles();
+  if (s.printer_busy) {
+    s.printer_busy = false;
+    try {
+      s.printer->Finish();
+    } catch (const Failure&) {
+      // Too late to report: the program is ending.
+    }
+  }
+  s.screen.ShowCursor(false);
+  s.backend->Flush(s.screen);
+  throw ProgramEnd{status, 0};
+}
+
+}  // namespace console

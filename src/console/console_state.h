@@ -1,0 +1,36 @@
+// The console's state, shared by its parts. Not for use outside console/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "console/console.h"
+#include "console/dos_file.h"
+
+namespace console {
+
+struct State {
+  Backend* backend = nullptr;
+  Screen screen;
+  Keyboard keyboard;
+
+  // Set when a poll found no key; a later poll that finds none while the
+  // screen is still at generation_at_empty is a busy poll and may sleep.
+  bool polled_empty = false;
+  std::uint64_t generation_at_empty = 0;
+
+  std::unique_ptr<Printer> printer;
+  bool printer_busy = false;  // bytes sent since the printer was last finished
+  int printer_column = 0;
+
+  DosFile file;
+};
+
+State& Current();
+
+// Before an operation that may block or that has effects outside the
+// screen: the printer is finished and the display brought up to date, and
+// the next empty poll counts as fresh.
+void Settle();
+
+}  // namespace console

@@ -1,0 +1,49 @@
+// One open file of the current directory, found by its DOS name, read in a
+// bounded buffer.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+// The name of an entry of the current directory that matches a DOS file
+// name: the exact name when it exists, otherwise the first entry (in byte
+// order) equal to it apart from letter case, otherwise the name itself.
+std::string ResolveDosName(std::string_view name);
+
+class DosFile {
+ public:
+  enum class Mode { kClosed, kBytes, kLines };
+
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile() { Close(); }
+
+  // Both throw Failure; only regular files open.
+  void OpenForBytes(std::string_view name);  // creates a missing file empty
+  void OpenForLines(std::string_view name);
+  void Close();
+  Mode mode() const { return mode_; }
+
+  std::string ReadBytes(int count);
+  // The next line by the rules of a DOS text file: CR ends a line, an LF
+  // right after it belongs to the line end, Ctrl-Z ends the file. At most
+  // `keep` bytes of the line are returned; the rest is read and skipped.
+  std::string ReadLine(std::size_t keep);
+  bool AtEnd();  // no byte left, or the next byte is Ctrl-Z
+
+ private:
+  void Open(const std::string& path, Mode mode);
+  bool Fill();  // false at the end of the file
+  int fd_ = -1;
+  Mode mode_ = Mode::kClosed;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,70 @@
+// The 80 x 25 colour text page: 2,000 cells of a character byte and an
+// attribute byte in row order, exactly as PC colour text memory holds them,
+// with the output position, the current colours and the PC's writing rules.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+  static constexpr int kBytes = kRows * kColumns * 2;
+  using Memory = std::array<std::uint8_t, kBytes>;
+
+  Screen();
+
+  // Foreground 0-31 (16 and up blinking), background 0-15 (8-15 act as 0-7).
+  void SetColours(int foreground, int background);
+  void Clear();
+  void Move(int row, int column);
+  void Write(std::string_view text);
+  void EndLine();
+
+  const Memory& memory() const { return memory_; }
+  std::uint8_t CharAt(int row, int column) const;
+  std::uint8_t AttrAt(int row, int column) const;
+  std::uint8_t attribute() const { return attribute_; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  // True while a scroll called for by writing the last cell of row 24 or 25
+  // waits for the next write.
+  bool scroll_held() const { return held_; }
+
+  bool cursor_visible() const { return cursor_visible_; }
+  void ShowCursor(bool visible);
+
+  // Counts every change that can be seen: a cell, the cursor's visibility,
+  // or the cursor's place while it is shown.
+  std::uint64_t generation() const { return generation_; }
+
+  // How many times rows 1-24 have scrolled up by one, ever: a display can
+  // scroll instead of repainting, and line input can follow its echo.
+  std::uint64_t scroll_count() const { return scrolls_; }
+
+ private:
+  void Put(std::uint8_t code);
+  void Scroll();
+  void Touch() { ++generation_; }
+
+  Memory memory_{};
+  std::uint8_t attribute_ = 0x07;
+  int row_ = 1;
+  int column_ = 1;
+  bool held_ = false;
+  bool cursor_visible_ = false;
+  std::uint64_t scrolls_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+// PC attribute byte for a foreground 0-31 and a background 0-7.
+constexpr std::uint8_t MakeAttribute(int foreground, int background) {
+  return static_cast<std::uint8_t>((foreground & 15) | ((background & 7) << 4) |
+                                   (foreground >= 16 ? 0x80 : 0));
+}
+
+}  // namespace console

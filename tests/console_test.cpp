@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "test_support.h"
+
+using namespace console;
+using testing_support::RowText;
+using testing_support::RunProgram;
+
+namespace {
+
+TEST(Screen, WritingWrapsAtColumn80AndHoldsTheLastScroll) {
+  Screen s;
+  s.Move(5, 1);
+  s.Write(std::string(80, 'a'));
+  EXPECT_EQ(s.row(), 6);
+  EXPECT_EQ(s.column(), 1);
+  s.EndLine();
+  EXPECT_EQ(s.row(), 7);  // an empty row 6 between
+
+  s.Move(25, 80);
+  s.Write("z");
+  EXPECT_TRUE(s.scroll_held());
+  EXPECT_EQ(s.CharAt(25, 80), 'z');
+  EXPECT_EQ(s.scroll_count(), 0u);
+  s.Move(1, 1);  // a move drops the held scroll
+  EXPECT_FALSE(s.scroll_held());
+  EXPECT_EQ(s.scroll_count(), 0u);
+  EXPECT_EQ(RowText(s, 5), std::string(80, 'a'));
+}
+
+TEST(Screen, HeldScrollHappensOnTheNextWriteAndRow25NeverScrolls) {
+  Screen s;
+  s.Move(1, 1);
+  s.Write("top");
+  s.Move(25, 1);
+  s.Write("bottom");
+  s.Move(24, 80);
+  s.Write("x");
+  EXPECT_TRUE(s.scroll_held());
+  s.Write("y");
+  EXPECT_EQ(s.scroll_count(), 1u);
+  EXPECT_EQ(RowText(s, 1, 1, 3), "   ");  // row 1 scrolled away
+  EXPECT_EQ(s.CharAt(23, 80), 'x');
+  EXPECT_EQ(s.CharAt(24, 1), 'y');
+  EXPECT_EQ(RowText(s, 25, 1, 6), "bottom");
+}
+
+TEST(Screen, TextThatDoesNotFitStartsOnTheNextRow) {
+  Screen s;
+  s.Move(3, 75);
+  s.Write("1234567");
+  EXPECT_EQ(RowText(s, 4, 1, 7), "1234567");
+  EXPECT_EQ(s.CharAt(3, 75), ' ');
+  // Longer than a row: written where it stands, wrapping.
+  s.Move(6, 75);
+  s.Write(std::string(81, 'b'));
+  EXPECT_EQ(s.CharAt(6, 75), 'b');
+  EXPECT_EQ(s.row(), 7);
+  EXPECT_EQ(s.column(), 76);
+}
+
+TEST(Screen, EndLineFromRow25ScrollsRows1To24) {
+  Screen s;
+  s.Move(2, 1);
+  s.Write("second");
+  s.Move(25, 1);
+  s.Write("prompt");
+  s.EndLine();
+  EXPECT_EQ(s.row(), 24);
+  EXPECT_EQ(s.column(), 1);
+  EXPECT_EQ(RowText(s, 1, 1, 6), "second");
+  EXPECT_EQ(RowText(s, 25, 1, 6), "prompt");
+}
+
+TEST(Screen, AttributesCarryColoursAndBlink) {
+  Screen s;
+  s.SetColours(30, 9);  // blinking yellow; background 9 acts as 1
+  s.Write("x");
+  EXPECT_EQ(s.AttrAt(1, 1), 0x9E);
+  s.Clear();
+  EXPECT_EQ(s.AttrAt(25, 80), 0x9E);
+  EXPECT_EQ(s.CharAt(25, 80), ' ');
+}
+
+TEST(Screen, OutOfRangeArgumentsFail) {
+  Screen s;
+  EXPECT_THROW(s.SetColours(32, 0), Failure);
+  EXPECT_THROW(s.SetColours(-1, 0), Failure);
+  EXPECT_THROW(s.SetColours(7, 16), Failure);
+  EXPECT_THROW(s.Move(0, 1), Failure);
+  EXPECT_THROW(s.Move(26, 1), Failure);
+  EXPECT_THROW(s.Move(1, 81), Failure);
+  VirtualConsole vc;
+  EXPECT_TRUE(RunProgram(vc, [] { CharText(256); }).failed);
+}
+
+TEST(Keys, UpperCaseConvertsAsciiAndPcLetters) {
+  const std::string lower = "az\x84\x94\x81\x82\xa4\x86\x87{";
+  const std::string upper = "AZ\x8e\x99\x9a\x90\xa5\x8f\x80{";
+  VirtualConsole vc;
+  std::string got;
+  RunProgram(vc, [&] { got = UpperCase(lower); });
+  EXPECT_EQ(got, upper);
+}
+
+TEST(Keys, TypedAheadKeysComeInOrderAndPausedOnesAfterAWait) {
+  VirtualConsole vc;
+  vc.Keys("ab").Pause().Keys("c");
+  std::string got;
+  const RunResult r = RunProgram(vc, [&] {
+    for (;;) {
+      while (!KeyWaiting()) {
+      }
+      got += ReadKey();
+    }
+  });
+  EXPECT_TRUE(r.script_ended);
+  EXPECT_EQ(got, "abc");
+  EXPECT_EQ(vc.waits().size(), 2u);
+}
+
+TEST(Keys, ABreakEndsTheProgramAtTheNextWrite) {
+  VirtualConsole vc;
+  vc.Break();
+  const RunResult r = RunProgram(vc, [] {
+    KeyWaiting();  // notices nothing
+    WriteText("x");
+  });
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(testing_support::LastScreen().CharAt(1, 1), ' ');
+}
+
+TEST(Keys, ReadLineEchoesAndEdits) {
+  VirtualConsole vc;
+  vc.Keys("abc").Key("\b").Keys("d").Key("\x1b").Keys("ok").Scan(75).Keys("!\r");
+  std::string line;
+  RunProgram(vc, [&] {
+    SetColours(14, 4);
+    MoveCursor(25, 1);
+    line = ReadLine(" Press Return... ");
+  });
+  EXPECT_EQ(line, "o!");
+  const Screen& s = testing_support::LastScreen();
+  EXPECT_EQ(RowText(s, 25, 1, 20), " Press Return... o! ");
+  EXPECT_EQ(s.row(), 24);
+  EXPECT_FALSE(s.cursor_visible());
+}
+
+}  // namespace

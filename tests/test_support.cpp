@@ -1,0 +1,107 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  previous_ = fs::current_path().string();
+  std::string pattern = (fs::temp_directory_path() / "torvanel-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = pattern;
+  fs::current_path(path_);
+}
+
+TempDir::~TempDir() {
+  fs::current_path(previous_);
+  std::error_code ignored;
+  // Give back write and search rights that a test may have taken away.
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+namespace {
+console::Screen g_last;
+}
+
+console::RunResult RunProgram(console::VirtualConsole& vc, const std::function<void()>& body) {
+  console::RunResult result;
+  console::Attach(vc);
+  try {
+    body();
+  } catch (const console::ProgramEnd& end) {
+    result.ended = true;
+    result.status = end.status;
+  } catch (const console::ScriptEnd&) {
+    result.script_ended = true;
+  } catch (const console::Failure&) {
+    result.failed = true;
+  }
+  g_last = console::CurrentScreen();
+  console::Detach();
+  return result;
+}
+
+const console::Screen& LastScreen() { return g_last; }
+
+std::string RowText(const console::Screen::Memory& memory, int row, int from, int to) {
+  std::string text;
+  for (int c = from; c <= to; ++c) {
+    text += static_cast<char>(memory[static_cast<std::size_t>(((row - 1) * 80 + (c - 1)) * 2)]);
+  }
+  return text;
+}
+
+std::string RowText(const console::Screen& screen, int row, int from, int to) {
+  return RowText(screen.memory(), row, from, to);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    had_ = true;
+    old_ = old;
+  }
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_.c_str(), old_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+}  // namespace testing_support

@@ -1,0 +1,50 @@
+// Shared helpers for the in-process tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/virtual_console.h"
+
+namespace testing_support {
+
+// A fresh temporary directory made the current one for the test's life.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+void WriteFile(const std::string& name, std::string_view bytes);
+std::string ReadFile(const std::string& name);
+
+// Attaches `vc` as the console, runs `body` (the whole program or a part of
+// it) and says how it ended. The console is detached afterwards but the
+// last screen stays readable through LastScreen().
+console::RunResult RunProgram(console::VirtualConsole& vc, const std::function<void()>& body);
+const console::Screen& LastScreen();
+
+// The characters of a screen row (1-25), columns `from` to `to`, as bytes.
+std::string RowText(const console::Screen& screen, int row, int from = 1, int to = 80);
+std::string RowText(const console::Screen::Memory& memory, int row, int from = 1, int to = 80);
+
+// Sets an environment variable for the test's life.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);  // value nullptr: unset
+  ~ScopedEnv();
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+}  // namespace testing_support
