@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "app/menu_screen.h"
+#include "app/run_menu.h"
+#include "console/console.h"
+#include "install/item.h"
+#include "test_support.h"
+
+using namespace console;
+using testing_support::LastScreen;
+using testing_support::ReadFile;
+using testing_support::RowText;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+const std::string kError = "Sorry, an error has occured while running this program";
+
+// An image that uses every character code and every attribute.
+std::string BusyImage(std::size_t size = 4000) {
+  std::string image;
+  for (std::size_t i = 0; image.size() < size; ++i) {
+    image += static_cast<char>(i % 256);
+    if (image.size() < size) image += static_cast<char>((i * 7 + 3) % 256);
+  }
+  return image;
+}
+
+std::string MemoryBytes(const Screen& s) { return std::string(s.memory().begin(), s.memory().end()); }
+
+// Leaves the two start-up screens: any key, then M for the menu.
+VirtualConsole& PastStartScreens(VirtualConsole& vc) { return vc.Pause().Keys(" M"); }
+
+TEST(MenuImage, ExactlyTheFileIsShownAndLongerFilesAreCut) {
+  for (std::size_t size : {4000u, 4001u, 9000u}) {
+    TempDir dir;
+    const std::string image = BusyImage(size);
+    WriteFile("SCREEN.PIX", image);
+    VirtualConsole vc;
+    PastStartScreens(vc);
+    const RunResult r = RunProgram(vc, app::RunMenu);
+    EXPECT_TRUE(r.script_ended) << size;  // waiting in the menu
+    EXPECT_EQ(MemoryBytes(LastScreen()), image.substr(0, 4000)) << size;
+    EXPECT_EQ(ReadFile("SCREEN.PIX"), image);  // never written
+  }
+}
+
+TEST(MenuImage, AttributesDecodeToColoursThatRepaintTheSameByte) {
+  TempDir dir;
+  std::string image(4000, '\0');
+  image[1] = 0x1E;  // (1,1)
+  image[3] = static_cast<char>(0x8F);
+  image[5] = static_cast<char>(0xF0);
+  WriteFile("SCREEN.PIX", image);
+  VirtualConsole vc;
+  RunProgram(vc, app::LoadMenuScreen);
+  EXPECT_EQ(app::CellFore[1][1], 14);
+  EXPECT_EQ(app::CellBack[1][1], 1);
+  EXPECT_EQ(app::CellFore[2][1], 31);
+  EXPECT_EQ(app::CellBack[2][1], 0);
+  EXPECT_EQ(app::CellFore[3][1], 16);
+  EXPECT_EQ(app::CellBack[3][1], 7);
+  RunProgram(vc, app::DrawMenuScreen);
+  EXPECT_EQ(LastScreen().AttrAt(1, 1), 0x1E);
+  EXPECT_EQ(LastScreen().AttrAt(1, 2), 0x8F);
+  EXPECT_EQ(LastScreen().AttrAt(1, 3), 0xF0);
+}
+
+struct BadImage {
+  const char* name;
+  int size;  // -1: no file
+};
+
+class BadMenuImage : public ::testing::TestWithParam<BadImage> {};
+
+TEST_P(BadMenuImage, EndsOnTheErrorScreen) {
+  TempDir dir;
+  if (GetParam().size >= 0) WriteFile("SCREEN.PIX", BusyImage(static_cast<std::size_t>(GetParam().size)));
+  VirtualConsole vc;
+  PastStartScreens(vc).Keys("Q");
+  const RunResult r = RunProgram(vc, app::RunMenu);
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.status, 1);
+  const Screen& s = LastScreen();
+  EXPECT_EQ(RowText(s, 1), kError + std::string(80 - kError.size(), ' '));
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
+  EXPECT_EQ(s.AttrAt(25, 80), 0x07);
+  EXPECT_EQ(s.row(), 2);
+  EXPECT_EQ(s.column(), 1);
+  // A missing image is created empty, and nothing else is written.
+  EXPECT_EQ(ReadFile("SCREEN.PIX").size(), static_cast<std::size_t>(std::max(0, GetParam().size)));
+}
+
+INSTANTIATE_TEST_SUITE_P(, BadMenuImage,
+                         ::testing::Values(BadImage{"missing", -1}, BadImage{"empty", 0},
+                                           BadImage{"one_cell", 2}, BadImage{"short_by_one", 3999}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuImage, ADirectoryOrAnUncreatableImageIsAnError) {
+  {
+    TempDir dir;
+    mkdir("SCREEN.PIX", 0755);
+    VirtualConsole vc;
+    PastStartScreens(vc);
+    EXPECT_EQ(RunProgram(vc, app::RunMenu).status, 1);
+  }
+  if (geteuid() != 0) {  // root may write anywhere
+    TempDir dir;
+    chmod(".", 0555);
+    VirtualConsole vc;
+    PastStartScreens(vc);
+    EXPECT_EQ(RunProgram(vc, app::RunMenu).status, 1);
+  }
+}
+
+TEST(MenuImage, FoundWhateverTheLetterCaseOnDisk) {
+  TempDir dir;
+  WriteFile("screen.pix", BusyImage());
+  VirtualConsole vc;
+  PastStartScreens(vc);
+  EXPECT_TRUE(RunProgram(vc, app::RunMenu).script_ended);
+  EXPECT_EQ(MemoryBytes(LastScreen()), BusyImage());
+}
+
+// Keys that the menu reads and drops: the picture stays and the loop waits on.
+TEST(MenuLoop, OtherKeysDoNothing) {
+  TempDir dir;
+  WriteFile("SCREEN.PIX", BusyImage());
+  VirtualConsole vc;
+  PastStartScreens(vc).Keys("0789AZ :\r\x1b\b\t").Scan(59).Scan(72).Scan(80).Scan(133).Key("\xe0");
+  const RunResult r = RunProgram(vc, app::RunMenu);
+  EXPECT_TRUE(r.script_ended);
+  EXPECT_EQ(vc.keys_left(), 0u);
+  EXPECT_EQ(MemoryBytes(LastScreen()), BusyImage());
+}
+
+TEST(MenuLoop, QOrQEndsWithAClearedScreen) {
+  for (const char* quit : {"Q", "q"}) {
+    TempDir dir;
+    WriteFile("SCREEN.PIX", BusyImage());
+    VirtualConsole vc;
+    PastStartScreens(vc).Keys(quit);
+    const RunResult r = RunProgram(vc, app::RunMenu);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0);
+    const Screen& s = LastScreen();
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
+    EXPECT_EQ(s.AttrAt(13, 40), 0x07);
+    EXPECT_EQ(s.row(), 1);
+    EXPECT_EQ(s.column(), 1);
+  }
+}
+
+TEST(MenuLoop, ItemKeysShowTheItemAndRepaintTheMenu) {
+  TempDir dir;
+  WriteFile("SCREEN.PIX", BusyImage());
+  for (char item = '1'; item <= '6'; ++item) {
+    WriteFile(std::string(1, item) + ".TXT", "About this item\r\n");
+  }
+  VirtualConsole vc;
+  PastStartScreens(vc);
+  for (char item = '1'; item <= '6'; ++item) vc.Key(std::string(1, item)).Pause().Keys("n").Pause();
+  const RunResult r = RunProgram(vc, app::RunMenu);
+  EXPECT_TRUE(r.script_ended);
+  EXPECT_EQ(MemoryBytes(LastScreen()), BusyImage());  // the repaint equals the first paint
+}
+
+TEST(MenuLoop, ABreakTakesEffectAtTheNextKeyAndLeavesTheScreen) {
+  TempDir dir;
+  WriteFile("SCREEN.PIX", BusyImage());
+  VirtualConsole vc;
+  PastStartScreens(vc).Pause().Break().Pause().Keys("1");
+  const RunResult r = RunProgram(vc, app::RunMenu);
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(MemoryBytes(LastScreen()), BusyImage());
+}
+
+TEST(MenuLoop, EachRunStartsFromTheInitialDestinations) {
+  TempDir dir;
+  WriteFile("SCREEN.PIX", BusyImage());
+  for (int run = 0; run < 2; ++run) {
+    VirtualConsole vc;
+    PastStartScreens(vc);
+    RunProgram(vc, app::RunMenu);
+    const char* expected[] = {"", "c:\\tundra", "c:\\qv", "c:\\glyphs", "c:\\marlin",
+                              "c:\\bonus", "c:\\gratis", "c:\\", "c:\\"};
+    for (int k = 0; k <= 8; ++k) EXPECT_EQ(install::DefaultPath[static_cast<size_t>(k)], expected[k]);
+    install::DefaultPath[3] = "d:\\changed";
+    EXPECT_EQ(app::LastItemKey, "6");
+  }
+}
+
+}  // namespace
