@@ -1,0 +1,200 @@
+// torvanel-command: a small command interpreter for the menu's extraction
+// commands, for systems that have no DOS command interpreter of their own.
+//
+//   torvanel-command /C LINE
+//
+// The first word of LINE names the command, and the rest after the one space
+// that follows it is the command tail, handed to the command as a single
+// argument with its spaces, as a PC program gets its tail. The name is looked
+// up as DOS looks up commands: in the current directory first, then in each
+// directory of PATH, ignoring letter case. The command is started directly
+// (no shell), inherits the terminal and the environment, and its exit status
+// becomes ours.
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kNotFoundStatus = 1;
+constexpr int kUsageStatus = 2;
+constexpr int kCannotRunStatus = 126;
+
+constexpr char kUsage[] = "Usage: torvanel-command /C COMMAND-LINE\n";
+
+constexpr char kHelp[] =
+    "Usage: torvanel-command /C COMMAND-LINE\n"
+    "Runs one command line as the DOS command interpreter would: the first word\n"
+    "names the command, looked up in the current directory and then in PATH,\n"
+    "in any letter case; the rest of the line after one space is passed to it\n"
+    "as a single argument. The command's exit status is returned (128 + signal\n"
+    "when it is killed), 1 when it is not found, 2 on wrong usage.\n";
+
+#ifndef TORVANEL_VERSION
+#define TORVANEL_VERSION "unknown"
+#endif
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  return S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    const auto lower = [](unsigned char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    };
+    if (lower(x) != lower(y)) return false;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+// The command of that name in one directory: the exact name first, then
+// any spelling that differs only in letter case (the first in name order,
+// so the choice does not depend on the order the directory lists them in).
+std::optional<std::string> FindIn(const std::string& directory, const std::string& name) {
+  const std::string exact = JoinPath(directory, name);
+  if (IsExecutableFile(exact)) return exact;
+
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return std::nullopt;
+  std::vector<std::string> candidates;
+  while (const dirent* entry = readdir(listing)) {
+    if (SameIgnoringCase(entry->d_name, name)) candidates.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  std::optional<std::string> best;
+  for (const std::string& candidate : candidates) {
+    const std::string path = JoinPath(directory, candidate);
+    if (IsExecutableFile(path) && (!best || path < *best)) best = path;
+  }
+  return best;
+}
+
+// Where the command lives: the current directory, then each directory of
+// PATH in order. A name with a slash in it is a path and is not looked up.
+std::optional<std::string> FindCommand(const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    if (IsExecutableFile(name)) return name;
+    return std::nullopt;
+  }
+  if (auto here = FindIn("./", name)) return here;
+  const char* search = std::getenv("PATH");
+  if (search == nullptr) return std::nullopt;
+  std::string_view rest(search);
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string directory(rest.substr(0, colon));
+    // An empty entry would mean the current directory, already searched.
+    if (!directory.empty()) {
+      if (auto found = FindIn(directory, name)) return found;
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return std::nullopt;
+}
+
+// Starts the command and waits for it; returns its exit status.
+int Run(const std::string& path, const std::string& name, const std::optional<std::string>& tail) {
+  std::vector<std::string> args{path};
+  if (tail) args.push_back(*tail);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  // Like a shell waiting for a foreground job: Ctrl+C and Ctrl+\ are meant
+  // for the command, and we stay to report how it ended.
+  struct sigaction ignore {}, old_int {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    execv(path.c_str(), argv.data());
+    const int error = errno;
+    std::fprintf(stderr, "Cannot run %s: %s\n", name.c_str(), std::strerror(error));
+    _exit(kCannotRunStatus);
+  }
+  if (pid < 0) {
+    const int error = errno;
+    std::fprintf(stderr, "Cannot run %s: %s\n", name.c_str(), std::strerror(error));
+    return kCannotRunStatus;
+  }
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      status = kCannotRunStatus << 8;
+      break;
+    }
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return kCannotRunStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("torvanel-command " TORVANEL_VERSION "\n", stdout);
+    return 0;
+  }
+  if (argc != 3 || (std::strcmp(argv[1], "/C") != 0 && std::strcmp(argv[1], "/c") != 0)) {
+    std::fputs(kUsage, stderr);
+    return kUsageStatus;
+  }
+
+  // Blanks before the command name are skipped, as DOS does; an empty line
+  // runs nothing.
+  std::string_view line(argv[2]);
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return 0;
+  line.remove_prefix(start);
+
+  const std::size_t space = line.find(' ');
+  const std::string name(line.substr(0, space));
+  std::optional<std::string> tail;
+  if (space != std::string_view::npos && space + 1 < line.size()) {
+    tail = std::string(line.substr(space + 1));
+  }
+
+  const std::optional<std::string> path = FindCommand(name);
+  if (!path) {
+    std::fputs("Bad command or file name\n", stderr);
+    return kNotFoundStatus;
+  }
+  return Run(*path, name, tail);
+}
