@@ -425,14 +425,15 @@ TEST_F(StartUpWithMenu, ConfiguredPrinterFileReceivesExactlyTheForm) {
 
 TEST_F(StartUpWithMenu, UnusablePrinterEndsOnTheErrorScreen) {
   // A directory cannot be printed to; a print command that fails is found
-  // out once the job is complete, at the menu's first wait for a key.
+  // out once the job is complete, right after the form, even with Q typed
+  // ahead.
   const std::string dir_printer = dir_.path();
   const std::string failing_command = "|cat >/dev/null; exit 3";
   for (const std::string& setting : {dir_printer, failing_command}) {
     SCOPED_TRACE(setting);
     testing_support::ScopedEnv printer("TORVANEL_PRINTER", setting.c_str());
     VirtualConsole vc;
-    vc.Pause().Keys("ap").Pause().Keys("q");
+    vc.Pause().Keys("apq");
     const RunResult r = RunProgram(vc, [] { app::RunMenu(); });
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.status, 1);

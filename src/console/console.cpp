@@ -54,30 +54,51 @@ void FlushScreen() {
   s.backend->Flush(s.screen);
 }
 
-void Settle() {
+// A print job lasts while printer operations follow one another; the first
+// other operation completes it, so a printer that fails only when the job is
+// closed (a pipe whose command fails) is reported right after the printing.
+void EndPrintJob() {
   State& s = Current();
-  s.polled_empty = false;
   if (s.printer_busy) {
     s.printer_busy = false;
     s.printer->Finish();
   }
+}
+
+void Settle() {
+  State& s = Current();
+  EndPrintJob();
+  s.polled_empty = false;
   s.backend->Flush(s.screen);
 }
 
 // ---- Text screen ----
 
-void SetColours(int foreground, int background) { Current().screen.SetColours(foreground, background); }
+void SetColours(int foreground, int background) {
+  EndPrintJob();
+  Current().screen.SetColours(foreground, background);
+}
 
-void ClearScreen() { Current().screen.Clear(); }
+void ClearScreen() {
+  EndPrintJob();
+  Current().screen.Clear();
+}
 
-void MoveCursor(int row, int column) { Current().screen.Move(row, column); }
+void MoveCursor(int row, int column) {
+  EndPrintJob();
+  Current().screen.Move(row, column);
+}
 
 void WriteText(std::string_view text) {
   CheckBreak();
+  EndPrintJob();
   Current().screen.Write(text);
 }
 
-void EndLine() { Current().screen.EndLine(); }
+void EndLine() {
+  EndPrintJob();
+  Current().screen.EndLine();
+}
 
 // ---- Keyboard ----
 //
@@ -90,12 +111,12 @@ namespace {
 
 bool PollForKey() {
   State& s = Current();
+  EndPrintJob();
   s.backend->Collect(s.keyboard);
   if (!s.keyboard.Empty()) {
     s.polled_empty = false;
     return true;
   }
-  if (s.printer_busy) Settle();
   s.backend->Flush(s.screen);
   if (s.polled_empty && s.screen.generation() == s.generation_at_empty) {
     s.backend->Wait(s.keyboard, s.screen);
@@ -132,6 +153,7 @@ Key ReadKey() {
 
 Text ReadLine(std::string_view prompt) {
   CheckBreak();
+  EndPrintJob();
   State& s = Current();
   Screen& screen = s.screen;
   screen.Write(prompt);

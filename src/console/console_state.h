@@ -33,4 +33,7 @@ State& Current();
 // the next empty poll counts as fresh.
 void Settle();
 
+// Completes a print job in progress (throws Failure when the printer fails).
+void EndPrintJob();
+
 }  // namespace console
