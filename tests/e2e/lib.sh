@@ -1,0 +1,296 @@
+# End-to-end test harness: runs the real program in a private tmux server on
+# an 80 x 25 pane and looks at what it shows. Sourced by the scenario scripts:
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_init "$1"            # path of the program; makes the disk directory
+#   e2e_make_pix             # SCREEN.PIX of the test menu in the disk
+#   e2e_start                # program running in the pane
+#   e2e_through_start_screens
+#   e2e_keys q
+#   e2e_wait_end 0
+#
+# Every wait polls with a deadline and, on failure, prints the screen.
+# Exit status 77 means the test was skipped (no tmux or python3).
+
+set -u
+
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}   # seconds for any one wait
+E2E_POLL=0.05
+E2E_MENU_MARK="TORVANEL E2E MENU"
+E2E_PROMPT='e2e$ '
+E2E_SERVER=""
+E2E_DIR=""
+
+e2e_log() { printf '%s\n' "$*" >&2; }
+
+e2e_cleanup() {
+  if [[ -n $E2E_SERVER ]]; then
+    tmux -L "$E2E_SERVER" kill-server 2>/dev/null
+  fi
+  if [[ -n $E2E_DIR && -d $E2E_DIR ]]; then
+    rm -rf -- "$E2E_DIR"
+  fi
+}
+
+# e2e_init PROGRAM: checks the tools, makes a fresh work directory with an
+# empty disk directory in it ($E2E_DISK) and arranges the clean-up.
+e2e_init() {
+  if [[ $# -lt 1 || ! -x $1 ]]; then
+    e2e_log "usage: $0 PATH-OF-torvanel-menu"
+    exit 2
+  fi
+  E2E_BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+  for tool in tmux python3; do
+    if ! command -v "$tool" >/dev/null; then
+      e2e_log "SKIP: $tool not found"
+      exit 77
+    fi
+  done
+  # The interpreter itself, not a wrapper script that finds it each time.
+  E2E_PY=$(python3 -c 'import sys; print(sys.executable)') || exit 2
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-e2e.XXXXXX") || exit 2
+  E2E_DISK=$E2E_DIR/disk
+  mkdir "$E2E_DISK"
+  trap e2e_cleanup EXIT
+  trap 'exit 1' INT TERM HUP
+  E2E_NAME=$(basename "$0" .sh)
+}
+
+# e2e_fail MESSAGE: prints the message and the screen, ends the test.
+e2e_fail() {
+  e2e_log "FAIL [$E2E_NAME]: $*"
+  if [[ -n $E2E_SERVER ]] && tmux -L "$E2E_SERVER" has-session 2>/dev/null; then
+    e2e_log "---- screen (80 x 25) ----"
+    e2e_capture | cat -n >&2
+    e2e_log "--------------------------"
+  fi
+  exit 1
+}
+
+e2e_pass() { e2e_log "PASS [$E2E_NAME]"; exit 0; }
+
+# e2e_make_pix [LAYOUT [SIZE]]: writes SCREEN.PIX into the disk directory.
+e2e_make_pix() {
+  "$E2E_PY" "$E2E_HERE/screen.py" make "${1:-menu}" "$E2E_DISK/SCREEN.PIX" ${2:+"$2"} \
+    || e2e_fail "could not write SCREEN.PIX"
+}
+
+# e2e_start [ARGS...]: starts the program in the disk directory, inside a
+# wrapper that records the terminal settings before and after and the exit
+# status, then gives a shell prompt ($E2E_PROMPT). The pane is $E2E_SIZE
+# (80x25 unless set); the program sees no COLORTERM, SSH_CONNECTION or
+# TORVANEL_PRINTER, plus the assignments in the array E2E_ENV.
+E2E_SIZE=80x25
+E2E_ENV=()
+e2e_start() {
+  rm -f -- "$E2E_DIR/status" "$E2E_DIR/stty.before" "$E2E_DIR/stty.after"
+  local wrapper=$E2E_DIR/run.sh
+  {
+    printf '#!/bin/bash\n'
+    printf 'cd %q || exit 1\n' "$E2E_DISK"
+    printf 'stty -g > %q\n' "$E2E_DIR/stty.before"
+    printf '%q "$@"\n' "$E2E_BIN"
+    printf 'rc=$?\n'
+    printf 'stty -g > %q\n' "$E2E_DIR/stty.after"
+    printf 'echo "$rc" > %q && mv %q %q\n' \
+      "$E2E_DIR/status.new" "$E2E_DIR/status.new" "$E2E_DIR/status"
+    printf 'PS1=%q HISTFILE=/dev/null exec bash --norc --noprofile -i\n' "$E2E_PROMPT"
+  } > "$wrapper"
+  E2E_SERVER=torvanel-e2e-$$-$RANDOM
+  # The server takes these variables from the test's environment; the pane's
+  # own are set in the wrapper's command line.
+  local cmd
+  cmd="env -u COLORTERM -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8"
+  local v
+  for v in "${E2E_ENV[@]}"; do cmd+=" $(printf '%q' "$v")"; done
+  cmd+=" bash --norc --noprofile $(printf '%q' "$wrapper")"
+  local a
+  for a in "$@"; do cmd+=" $(printf '%q' "$a")"; done
+  local w=${E2E_SIZE%x*} h=${E2E_SIZE#*x}
+  LC_ALL=C.UTF-8 tmux -L "$E2E_SERVER" -f /dev/null \
+    new-session -d -x "$w" -y "$h" -s e2e "$cmd" \; \
+    set -g status off \; \
+    set -g escape-time 0 \; \
+    set -g remain-on-exit on \; \
+    set -g default-size "$E2E_SIZE" \
+    || e2e_fail "tmux would not start"
+  tmux -L "$E2E_SERVER" resize-window -t e2e -x "$w" -y "$h" 2>/dev/null
+  local size
+  size=$(tmux -L "$E2E_SERVER" display -p -t e2e '#{pane_width}x#{pane_height}')
+  [[ $size == "$E2E_SIZE" ]] || e2e_fail "pane is $size, not $E2E_SIZE"
+}
+
+# e2e_stop: ends the tmux server (and the program, if still running), so
+# that e2e_start can run the program again.
+e2e_stop() {
+  [[ -n $E2E_SERVER ]] && tmux -L "$E2E_SERVER" kill-server 2>/dev/null
+  E2E_SERVER=""
+}
+
+# e2e_cursor_visible: whether the terminal shows the cursor.
+e2e_cursor_visible() {
+  [[ $(tmux -L "$E2E_SERVER" display -p -t e2e '#{cursor_flag}') == 1 ]]
+}
+
+# e2e_check_steady MILLISECONDS: the screen (text and colours) stays as it
+# is for that long and the program keeps running.
+e2e_check_steady() {
+  local reference now
+  reference=$(e2e_capture -e)
+  local deadline=$(( $(date +%s%N) + $1 * 1000000 ))
+  while (( $(date +%s%N) < deadline )); do
+    sleep "$E2E_POLL"
+    now=$(e2e_capture -e)
+    [[ $now == "$reference" ]] || e2e_fail "the screen changed"
+  done
+  e2e_check_running
+}
+
+# e2e_tmux ARGS...: a tmux command on the test's server.
+e2e_tmux() { tmux -L "$E2E_SERVER" "$@"; }
+
+# e2e_capture [-e]: the screen as text, 25 lines; with -e, with the colours
+# as SGR sequences. Trailing blanks kept, lines not joined.
+e2e_capture() {
+  tmux -L "$E2E_SERVER" capture-pane -p -N "$@" -t e2e
+}
+
+# e2e_row N: the text of screen row N (1 to 25).
+e2e_row() { e2e_capture | sed -n "${1}p"; }
+
+# e2e_keys KEY...: tmux key names (Escape, Enter, F1, Up, q, ...).
+e2e_keys() { tmux -L "$E2E_SERVER" send-keys -t e2e "$@"; }
+
+# e2e_type TEXT: literal text.
+e2e_type() { tmux -L "$E2E_SERVER" send-keys -t e2e -l -- "$1"; }
+
+# e2e_wait_until [-t SECONDS] COMMAND...: polls the command until it
+# succeeds; returns 1 at the deadline (whole seconds).
+e2e_wait_until() {
+  local timeout=$E2E_TIMEOUT
+  if [[ $1 == -t ]]; then timeout=$2; shift 2; fi
+  local deadline=$(( $(date +%s%N) + timeout * 1000000000 ))
+  while :; do
+    "$@" && return 0
+    (( $(date +%s%N) >= deadline )) && return 1
+    sleep "$E2E_POLL"
+  done
+}
+
+e2e_screen_has() { e2e_capture | grep -qF -- "$1"; }
+
+# e2e_wait_text TEXT [SECONDS]: waits until TEXT is on the screen.
+e2e_wait_text() {
+  e2e_wait_until -t "${2:-$E2E_TIMEOUT}" e2e_screen_has "$1" \
+    || e2e_fail "timed out waiting for \"$1\" on the screen"
+}
+
+e2e_ended() { [[ -f $E2E_DIR/status ]]; }
+
+# e2e_wait_end [STATUS]: waits until the program has ended; checks its exit
+# status when one is given. Sets E2E_STATUS.
+e2e_wait_end() {
+  e2e_wait_until e2e_ended || e2e_fail "the program did not end"
+  E2E_STATUS=$(<"$E2E_DIR/status")
+  if [[ $# -ge 1 && $E2E_STATUS != "$1" ]]; then
+    e2e_fail "exit status $E2E_STATUS, expected $1"
+  fi
+}
+
+# e2e_check_running: fails when the program has already ended.
+e2e_check_running() {
+  e2e_ended && e2e_fail "the program ended (status $(<"$E2E_DIR/status"))"
+  return 0
+}
+
+# e2e_check_stty: the terminal settings after the run equal those before.
+e2e_check_stty() {
+  [[ -s $E2E_DIR/stty.before && -s $E2E_DIR/stty.after ]] \
+    || e2e_fail "terminal settings not recorded"
+  local before after
+  before=$(<"$E2E_DIR/stty.before")
+  after=$(<"$E2E_DIR/stty.after")
+  [[ $before == "$after" ]] \
+    || e2e_fail "terminal settings changed: before $before, after $after"
+}
+
+# e2e_wait_prompt: waits for the shell prompt after the program.
+e2e_wait_prompt() { e2e_wait_text "$E2E_PROMPT"; }
+
+# e2e_check_image [LAYOUT]: the screen shows the layout, glyphs and colours.
+e2e_check_image() {
+  local out
+  out=$(e2e_capture -e | "$E2E_PY" "$E2E_HERE/screen.py" check "${1:-menu}") \
+    || e2e_fail "the screen differs from the menu image:"$'\n'"$out"
+}
+
+# e2e_wait_image [LAYOUT]: waits until the screen shows the whole layout.
+e2e_image_shown() {
+  e2e_capture -e | "$E2E_PY" "$E2E_HERE/screen.py" check "${1:-menu}" >/dev/null
+}
+e2e_wait_image() {
+  e2e_wait_until e2e_image_shown "${1:-menu}" || e2e_check_image "${1:-menu}"
+}
+
+# e2e_check_colours ROW FROM TO FG BG: columns FROM to TO of the row are
+# all in those colours. (Cells that were only cleared, never written, carry
+# no colour in a capture.)
+e2e_check_colours() {
+  local out
+  out=$(e2e_capture -e | "$E2E_PY" "$E2E_HERE/screen.py" colours "$@") \
+    || e2e_fail "row $1, columns $2 to $3 are not all colour $4 on $5:"$'\n'"$out"
+}
+
+# e2e_check_blank_except PATTERN: every row blank except those matching.
+e2e_check_blank_except() {
+  local out
+  out=$(e2e_capture | "$E2E_PY" "$E2E_HERE/screen.py" blank-except "$1") \
+    || e2e_fail "the screen is not clear:"$'\n'"$out"
+}
+
+# The start-up information screens, when the program shows them: the
+# how-to-use screen waits for any key, the offers screen for M or P.
+E2E_HOWTO="HOW DO I USE THIS DISK?"
+E2E_OFFERS="SUBSCRIPTION OFFERS"
+
+e2e_showing() { e2e_screen_has "$1"; }
+e2e_at_menu() { e2e_screen_has "$E2E_MENU_MARK"; }
+e2e_past_howto() {
+  local s
+  s=$(e2e_capture)
+  [[ $s == *"$E2E_OFFERS"* || $s == *"$E2E_MENU_MARK"* ]] || e2e_ended
+}
+e2e_past_offers() { ! e2e_screen_has "$E2E_OFFERS" || e2e_ended; }
+e2e_started() {
+  local s
+  s=$(e2e_capture)
+  [[ $s == *"$E2E_HOWTO"* || $s == *"$E2E_MENU_MARK"* ]] || e2e_ended
+}
+
+# e2e_press_until KEY CONDITION: sends the key, and sends it again while the
+# condition has not come within a second (a screen may drop keys typed
+# before its text is complete).
+e2e_press_until() {
+  local key=$1 cond=$2 tries
+  for tries in 1 2 3 4 5; do
+    e2e_keys "$key"
+    e2e_wait_until -t 1 "$cond" && return 0
+  done
+  return 1
+}
+
+# e2e_through_start_screens: from the start past the start-up screens, to
+# the menu or to whatever the program does when it cannot show it.
+e2e_through_start_screens() {
+  e2e_wait_until e2e_started \
+    || e2e_fail "neither the how-to-use screen nor the menu came"
+  if e2e_screen_has "$E2E_HOWTO"; then
+    e2e_press_until Space e2e_past_howto \
+      || e2e_fail "the offers screen did not come after a key"
+  fi
+  if e2e_screen_has "$E2E_OFFERS"; then
+    e2e_press_until m e2e_past_offers \
+      || e2e_fail "M did not leave the offers screen"
+  fi
+}
