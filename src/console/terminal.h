@@ -17,6 +17,8 @@ class Terminal : public Backend {
   // Takes the terminal: raw mode, auto-wrap off, cursor hidden, signal
   // handlers in place.
   Terminal();
+  // The same on other descriptors of a terminal (input, output).
+  Terminal(int in_fd, int out_fd);
   ~Terminal() override;  // Close() if not yet done
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -32,6 +34,8 @@ class Terminal : public Backend {
   void Reclaim(const Screen& screen) override;
 
  private:
+  void Close(const Screen* screen);  // nullptr: the screen is not known
+
   struct Impl;
   Impl* impl_;
 };

@@ -1,0 +1,396 @@
+#include "console/input_decoder.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace console {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kCtrlBackslash = 0x1C;  // the terminal's Ctrl+Break
+
+// The function and cursor keys, and their PC scan codes plain, with Shift,
+// with Ctrl and with Alt.
+enum Named { kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+             kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel, kNamedCount };
+
+struct Codes {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr std::array<Codes, kNamedCount> kCodes = {{
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139}, {134, 136, 138, 140},
+    {71, 71, 119, 151},   {72, 72, 141, 152},   {73, 73, 132, 153},   {75, 75, 115, 155},
+    {77, 77, 116, 157},   {79, 79, 117, 159},   {80, 80, 145, 160},   {81, 81, 118, 161},
+    {82, 82, 146, 162},   {83, 83, 147, 163},
+}};
+
+// Modifier bits as the xterm parameter carries them (parameter - 1).
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+
+Key Extended(int scan) { return Key{'\0', static_cast<char>(scan)}; }
+
+Key NamedKey(Named named, int modifiers) {
+  const Codes& c = kCodes[named];
+  if (modifiers & kAlt) return Extended(c.alt);
+  if (modifiers & kCtrl) return Extended(c.ctrl);
+  if (modifiers & kShift) return Extended(c.shift);
+  return Extended(c.plain);
+}
+
+// The xterm modifier parameter (1 = none) as modifier bits.
+int Modifiers(int parameter) { return parameter >= 2 && parameter <= 16 ? (parameter - 1) & 7 : 0; }
+
+// Alt with a printable character: the PC's Alt scan code, or nothing.
+Key AltKey(unsigned char ch) {
+  static constexpr char kLetters[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
+  static constexpr std::uint8_t kLetterScan[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                                                 33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+  if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
+  for (int i = 0; i < 26; ++i) {
+    if (kLetters[i] == ch) return Extended(kLetterScan[i]);
+  }
+  if (ch >= '1' && ch <= '9') return Extended(120 + (ch - '1'));
+  switch (ch) {
+    case '0': return Extended(129);
+    case '-': return Extended(130);
+    case '=': return Extended(131);
+    case '[': return Extended(26);
+    case ']': return Extended(27);
+    case ';': return Extended(39);
+    case '\'': return Extended(40);
+    case '`': return Extended(41);
+    case '\\': return Extended(43);
+    case ',': return Extended(51);
+    case '.': return Extended(52);
+    case '/': return Extended(53);
+    default: return {};
+  }
+}
+
+std::optional<InputDecoder::Event> KeyEvent(Key key) {
+  if (key.empty()) return std::nullopt;
+  return InputDecoder::Event{false, std::move(key)};
+}
+
+// A single byte below 128 that is not Esc.
+InputDecoder::Event PlainByte(unsigned char byte) {
+  if (byte == kCtrlBackslash) return {true, {}};
+  if (byte == '\r' || byte == '\n') return {false, "\r"};
+  if (byte == 127 || byte == 8) return {false, "\b"};
+  if (byte == 0) return {false, Extended(3)};  // Ctrl+@ (Ctrl+2) as on the PC
+  return {false, Key(1, static_cast<char>(byte))};
+}
+
+// A key that a terminal reports by its character code with modifiers
+// (xterm's CSI 27;m;c~ and the CSI c;m u form).
+Key CodedKey(int code, int modifiers) {
+  switch (code) {
+    case 9:
+      if (modifiers & kAlt) return Extended(165);
+      if (modifiers & kCtrl) return Extended(148);
+      if (modifiers & kShift) return Extended(15);
+      return "\t";
+    case 13: return (modifiers & kAlt) ? Extended(28) : Key("\r");
+    case 27: return "\x1b";
+    case 8:
+    case 127: return (modifiers & kAlt) ? Extended(14) : Key("\b");
+    default: break;
+  }
+  if (code < 0x20 || code > 0x7E) return {};
+  auto ch = static_cast<unsigned char>(code);
+  if (modifiers & kAlt) return AltKey(ch);
+  if (modifiers & kCtrl) {
+    if (ch >= 'a' && ch <= 'z') return Key(1, static_cast<char>(ch - 'a' + 1));
+    if (ch >= '@' && ch <= '_') return Key(1, static_cast<char>(ch - '@'));
+    return {};
+  }
+  if ((modifiers & kShift) && ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
+  return Key(1, static_cast<char>(ch));
+}
+
+// The key of CSI n ~ (and rxvt's ^ and $ forms).
+Key TildeKey(int n, int modifiers) {
+  switch (n) {
+    case 1: case 7: return NamedKey(kHome, modifiers);
+    case 2: return NamedKey(kIns, modifiers);
+    case 3: return NamedKey(kDel, modifiers);
+    case 4: case 8: return NamedKey(kEnd, modifiers);
+    case 5: return NamedKey(kPgUp, modifiers);
+    case 6: return NamedKey(kPgDn, modifiers);
+    case 11: case 12: case 13: case 14: case 15: return NamedKey(static_cast<Named>(kF1 + n - 11), modifiers);
+    case 17: case 18: case 19: case 20: case 21: return NamedKey(static_cast<Named>(kF6 + n - 17), modifiers);
+    case 23: return NamedKey(kF11, modifiers);
+    case 24: return NamedKey(kF12, modifiers);
+    // rxvt's Shift+F3 to Shift+F10 (its Shift+F1 and F2 read as F11 and F12).
+    case 25: case 26: return NamedKey(static_cast<Named>(kF3 + n - 25), modifiers | kShift);
+    case 28: case 29: return NamedKey(static_cast<Named>(kF5 + n - 28), modifiers | kShift);
+    case 31: case 32: case 33: case 34: return NamedKey(static_cast<Named>(kF7 + n - 31), modifiers | kShift);
+    default: return {};
+  }
+}
+
+Key LetterKey(unsigned char final, int modifiers) {
+  switch (final) {
+    case 'A': return NamedKey(kUp, modifiers);
+    case 'B': return NamedKey(kDown, modifiers);
+    case 'C': return NamedKey(kRight, modifiers);
+    case 'D': return NamedKey(kLeft, modifiers);
+    case 'H': return NamedKey(kHome, modifiers);
+    case 'F': return NamedKey(kEnd, modifiers);
+    case 'P': return NamedKey(kF1, modifiers);
+    case 'Q': return NamedKey(kF2, modifiers);
+    case 'R': return NamedKey(kF3, modifiers);
+    case 'S': return NamedKey(kF4, modifiers);
+    default: return {};
+  }
+}
+
+// Parameters of a control sequence: numbers separated by ';'. False when
+// they hold anything else (private markers, sub-parameters).
+bool SplitParameters(std::string_view text, std::vector<int>& numbers) {
+  numbers.assign(1, -1);
+  for (char ch : text) {
+    if (ch == ';') {
+      numbers.push_back(-1);
+    } else if (ch >= '0' && ch <= '9') {
+      int& n = numbers.back();
+      if (n < 0) n = 0;
+      if (n < 100000) n = n * 10 + (ch - '0');
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int Parameter(const std::vector<int>& numbers, std::size_t i, int fallback) {
+  return i < numbers.size() && numbers[i] >= 0 ? numbers[i] : fallback;
+}
+
+Key CsiKey(std::string_view parameters, std::string_view intermediates, unsigned char final, int extra) {
+  std::vector<int> p;
+  if (!intermediates.empty() || !SplitParameters(parameters, p)) return {};
+  const int modifiers = Modifiers(Parameter(p, 1, 1)) | extra;
+  switch (final) {
+    case '~':
+      if (Parameter(p, 0, 0) == 27) {
+        return CodedKey(Parameter(p, 2, -1), Modifiers(Parameter(p, 1, 1)) | extra);
+      }
+      return TildeKey(Parameter(p, 0, 0), modifiers);
+    case '^': return TildeKey(Parameter(p, 0, 0), kCtrl | extra);
+    case '$': return TildeKey(Parameter(p, 0, 0), kShift | extra);
+    case '@': return TildeKey(Parameter(p, 0, 0), kCtrl | kShift | extra);
+    case 'Z': return Extended(15);
+    case 'u': return CodedKey(Parameter(p, 0, -1), modifiers);
+    // rxvt's Shift+cursor keys read as the plain ones.
+    case 'a': return NamedKey(kUp, extra);
+    case 'b': return NamedKey(kDown, extra);
+    case 'c': return NamedKey(kRight, extra);
+    case 'd': return NamedKey(kLeft, extra);
+    default: return LetterKey(final, modifiers);
+  }
+}
+
+Key Ss3Key(unsigned char final, int modifiers) {
+  switch (final) {
+    // rxvt's Ctrl+cursor keys.
+    case 'a': return NamedKey(kUp, modifiers | kCtrl);
+    case 'b': return NamedKey(kDown, modifiers | kCtrl);
+    case 'c': return NamedKey(kRight, modifiers | kCtrl);
+    case 'd': return NamedKey(kLeft, modifiers | kCtrl);
+    // The keypad in application mode.
+    case 'M': return "\r";
+    case 'X': return "=";
+    case 'j': return "*";
+    case 'k': return "+";
+    case 'l': return ",";
+    case 'm': return "-";
+    case 'n': return ".";
+    case 'o': return "/";
+    default:
+      if (final >= 'p' && final <= 'y') return Key(1, static_cast<char>('0' + final - 'p'));
+      return LetterKey(final, modifiers);
+  }
+}
+
+// How much of the pending bytes makes one input, and what it is.
+struct Parsed {
+  bool need_more = false;
+  std::size_t consumed = 0;
+  std::optional<InputDecoder::Event> event;
+};
+
+Parsed NeedMore() { return {true, 0, std::nullopt}; }
+Parsed Done(std::size_t consumed, std::optional<InputDecoder::Event> event = std::nullopt) {
+  return {false, consumed, std::move(event)};
+}
+
+bool InRange(unsigned char ch, unsigned char low, unsigned char high) { return ch >= low && ch <= high; }
+
+// s[start] follows "ESC [" (and an extra Esc for Alt when `extra` has kAlt).
+Parsed ParseCsi(std::string_view s, std::size_t start, int extra, bool timed_out) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  // The Linux console's F1-F5: ESC [ [ A to E.
+  if (s.size() > start && at(start) == '[') {
+    if (s.size() == start + 1) return timed_out ? Done(s.size()) : NeedMore();
+    const unsigned char ch = at(start + 1);
+    if (InRange(ch, 'A', 'E')) return Done(start + 2, KeyEvent(NamedKey(static_cast<Named>(kF1 + ch - 'A'), extra)));
+    return Done(InRange(ch, 0x40, 0x7E) ? start + 2 : start + 1);
+  }
+  std::size_t i = start;
+  while (i < s.size() && InRange(at(i), 0x30, 0x3F)) ++i;
+  const std::size_t parameters_end = i;
+  // rxvt's Shift forms end in '$', which is otherwise an intermediate byte.
+  if (i < s.size() && at(i) == '$' && parameters_end > start) {
+    return Done(i + 1, KeyEvent(CsiKey(s.substr(start, parameters_end - start), {}, '$', extra)));
+  }
+  while (i < s.size() && InRange(at(i), 0x20, 0x2F)) ++i;
+  if (i == s.size()) return timed_out ? Done(s.size()) : NeedMore();
+  const unsigned char final = at(i);
+  if (!InRange(final, 0x40, 0x7E)) return Done(i);  // broken off: drop what came
+  return Done(i + 1, KeyEvent(CsiKey(s.substr(start, parameters_end - start),
+                                     s.substr(parameters_end, i - parameters_end), final, extra)));
+}
+
+// s[start] follows "ESC O".
+Parsed ParseSs3(std::string_view s, std::size_t start, int extra, bool timed_out) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  std::size_t i = start;
+  while (i < s.size() && (InRange(at(i), '0', '9') || at(i) == ';')) ++i;
+  if (i == s.size()) {
+    if (!timed_out) return NeedMore();
+    // Nothing came after ESC O: that was Alt+O.
+    if (i == start && extra == 0) return Done(i, KeyEvent(AltKey('O')));
+    return Done(i);
+  }
+  const unsigned char final = at(i);
+  if (!InRange(final, 0x40, 0x7E)) return Done(i);
+  std::vector<int> p;
+  SplitParameters(s.substr(start, i - start), p);
+  const int modifiers = Modifiers(p.back() < 0 ? 1 : p.back()) | extra;
+  return Done(i + 1, KeyEvent(Ss3Key(final, modifiers)));
+}
+
+Parsed ParseUtf8(std::string_view s, bool timed_out) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = at(0);
+  std::size_t length;
+  char32_t c;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (InRange(lead, 0xC2, 0xDF)) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if (InRange(lead, 0xE0, 0xEF)) {
+    length = 3;
+    c = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (InRange(lead, 0xF0, 0xF4)) {
+    length = 4;
+    c = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return Done(1);  // a stray continuation byte or an impossible lead
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= s.size()) return timed_out ? Done(s.size()) : NeedMore();
+    const unsigned char ch = at(i);
+    if (i == 1 ? !InRange(ch, low, high) : !InRange(ch, 0x80, 0xBF)) return Done(i);
+    c = (c << 6) | (ch & 0x3F);
+  }
+  const int byte = ByteOfCharacter(c);
+  if (byte < 0) return Done(length);
+  return Done(length, KeyEvent(Key(1, static_cast<char>(byte))));
+}
+
+Parsed Parse(std::string_view s, bool timed_out) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char first = at(0);
+  if (first >= 0x80) return ParseUtf8(s, timed_out);
+  if (first != kEsc) return Done(1, PlainByte(first));
+  if (s.size() == 1) return timed_out ? Done(1, KeyEvent("\x1b")) : NeedMore();
+  const unsigned char second = at(1);
+  if (second == '[') return ParseCsi(s, 2, 0, timed_out);
+  if (second == 'O') return ParseSs3(s, 2, 0, timed_out);
+  if (second == kEsc) {
+    // ESC ESC is one Esc, unless a sequence follows: then it is that key
+    // with Alt.
+    if (s.size() == 2) return timed_out ? Done(2, KeyEvent("\x1b")) : NeedMore();
+    if (at(2) == '[') return ParseCsi(s, 3, kAlt, timed_out);
+    if (at(2) == 'O') return ParseSs3(s, 3, kAlt, timed_out);
+    return Done(2, KeyEvent("\x1b"));
+  }
+  if (InRange(second, 0x20, 0x7E)) return Done(2, KeyEvent(AltKey(second)));
+  if (second == 127 || second == 8) return Done(2, KeyEvent(Extended(14)));  // Alt+Backspace
+  if (second == '\r') return Done(2, KeyEvent(Extended(28)));                 // Alt+Enter
+  if (second == '\t') return Done(2, KeyEvent(Extended(165)));                // Alt+Tab
+  // Esc followed by something that is no sequence: the Esc key, and the
+  // next byte on its own.
+  return Done(1, KeyEvent("\x1b"));
+}
+
+}  // namespace
+
+InputDecoder::InputDecoder(std::chrono::milliseconds esc_wait) : esc_wait_(esc_wait) {}
+
+void InputDecoder::Feed(std::string_view bytes, TimePoint now) {
+  for (char ch : bytes) {
+    if (pending_.empty()) pending_since_ = now;
+    Byte(static_cast<unsigned char>(ch));
+  }
+}
+
+void InputDecoder::Byte(unsigned char byte) {
+  if (skipping_) {
+    if (InRange(byte, 0x20, 0x3F)) return;  // parameters and intermediates
+    skipping_ = false;
+    if (InRange(byte, 0x40, 0x7E)) return;  // the end of the skipped sequence
+  }
+  pending_ += static_cast<char>(byte);
+  Resolve(false);
+}
+
+void InputDecoder::Resolve(bool timed_out) {
+  while (!pending_.empty()) {
+    Parsed parsed = Parse(pending_, timed_out);
+    if (parsed.need_more) {
+      if (pending_.size() > kMaxPending) {
+        // Far longer than any key's sequence: skip the rest of it.
+        pending_.clear();
+        skipping_ = true;
+      }
+      return;
+    }
+    if (parsed.event) events_.push_back(std::move(*parsed.event));
+    pending_.erase(0, parsed.consumed);
+  }
+}
+
+void InputDecoder::Expire(TimePoint now) {
+  const auto deadline = Deadline();
+  if (!deadline || now < *deadline) return;
+  Resolve(true);
+  skipping_ = false;
+}
+
+std::optional<InputDecoder::TimePoint> InputDecoder::Deadline() const {
+  if (pending_.empty() || static_cast<unsigned char>(pending_[0]) != kEsc) return std::nullopt;
+  return pending_since_ + esc_wait_;
+}
+
+bool InputDecoder::Next(Event& event) {
+  if (events_.empty()) return false;
+  event = std::move(events_.front());
+  events_.pop_front();
+  return true;
+}
+
+}  // namespace console

@@ -1,0 +1,63 @@
+// Turns the bytes a terminal sends for key presses into PC keys: UTF-8
+// characters to their code page 437 bytes, escape sequences of the common
+// terminals to code 0 and a PC scan code, Ctrl+\ to Ctrl+Break. Pure: it is
+// fed bytes and the time they arrived, so split reads and the lone Esc are
+// decided the same way every time.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/keyboard.h"
+
+namespace console {
+
+class InputDecoder {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using TimePoint = Clock::time_point;
+
+  // What one decoded input is: a key, or Ctrl+Break.
+  struct Event {
+    bool is_break = false;
+    Key key;
+    bool operator==(const Event&) const = default;
+  };
+
+  // `esc_wait`: how long an Esc waits for the rest of a sequence before it
+  // counts as the Esc key.
+  explicit InputDecoder(std::chrono::milliseconds esc_wait = std::chrono::milliseconds(30));
+
+  // Bytes as they arrived at `now`.
+  void Feed(std::string_view bytes, TimePoint now);
+
+  // Decides a pending Esc (or a sequence cut short) whose time is up.
+  void Expire(TimePoint now);
+
+  // When Expire should next be called, if anything waits for time.
+  std::optional<TimePoint> Deadline() const;
+
+  // Takes the next decoded input, in the order typed.
+  bool Next(Event& event);
+  bool HasEvents() const { return !events_.empty(); }
+
+  // The longest partial sequence kept; a longer escape sequence is
+  // skipped to its end without being stored.
+  static constexpr std::size_t kMaxPending = 32;
+
+ private:
+  void Byte(unsigned char byte);
+  void Resolve(bool timed_out);
+
+  std::chrono::milliseconds esc_wait_;
+  std::string pending_;     // an incomplete escape sequence or UTF-8 character
+  TimePoint pending_since_{};
+  bool skipping_ = false;   // inside an over-long control sequence
+  std::deque<Event> events_;
+};
+
+}  // namespace console

@@ -1,0 +1,272 @@
+#include "console/renderer.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "console/cp437.h"
+
+namespace console {
+
+namespace {
+
+constexpr int kCells = Screen::kRows * Screen::kColumns;
+
+// PC colour 0-7 as an ANSI colour index.
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The VGA text palette.
+constexpr std::uint8_t kPalette[16][3] = {
+    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+};
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  const auto result = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, result.ptr);
+}
+
+// "ESC [ n X", with n left out when it is 1.
+std::string Csi(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) AppendNumber(s, n);
+  s += final;
+  return s;
+}
+
+std::string CursorPosition(int row, int column) {
+  std::string s = "\x1b[";
+  if (row != 1 || column != 1) AppendNumber(s, row);
+  if (column != 1) {
+    s += ';';
+    AppendNumber(s, column);
+  }
+  s += 'H';
+  return s;
+}
+
+std::uint32_t CellAt(const Screen::Memory& memory, int index) {
+  return memory[static_cast<std::size_t>(index) * 2] |
+         (static_cast<std::uint32_t>(memory[static_cast<std::size_t>(index) * 2 + 1]) << 8);
+}
+
+int Index(int row, int column) { return (row - 1) * Screen::kColumns + (column - 1); }
+
+void KeepShorter(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+}  // namespace
+
+Renderer::Renderer(bool truecolor) : truecolor_(truecolor) { Invalidate(); }
+
+void Renderer::Invalidate() {
+  shown_.cells.fill(kUnknown);
+  shown_.row = 0;
+  shown_.column = 0;
+  shown_.attribute = -1;
+  shown_.cursor_shown = -1;
+  shown_.clear_first = true;
+}
+
+void Renderer::Cleared() {
+  shown_.cells.fill(kUnknown);
+  shown_.row = 1;
+  shown_.column = 1;
+  shown_.attribute = -1;
+  shown_.cursor_shown = 0;
+  shown_.clear_first = false;
+}
+
+void Renderer::Reclaimed() {
+  shown_.row = 0;
+  shown_.column = 0;
+  shown_.attribute = -1;
+  shown_.cursor_shown = 0;
+}
+
+std::string Renderer::Frame(const Screen& screen) {
+  if (!scrolls_known_) {
+    scrolls_known_ = true;
+    scrolls_ = screen.scroll_count();
+  }
+  const std::uint64_t scrolled = screen.scroll_count() - scrolls_;
+  scrolls_ = screen.scroll_count();
+
+  Shown plain = shown_;
+  std::string body = Paint(plain, screen);
+  Shown chosen = plain;
+
+  // Rows 1-24 have moved up: the terminal can scroll them too, when that
+  // costs less than repainting them.
+  if (scrolled > 0 && scrolled < 24 && !shown_.clear_first && !body.empty()) {
+    const int lines = static_cast<int>(scrolled);
+    Shown moved = shown_;
+    for (int i = 0; i < Index(25 - lines, 1); ++i) moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
+    for (int i = Index(25 - lines, 1); i < Index(25, 1); ++i) moved.cells[i] = kUnknown;
+    // The new rows take whatever colours the terminal fills with, so they
+    // count as unknown; the margins' reset puts the cursor at the top left.
+    std::string scroll = "\x1b[1;24r\x1b[24H";
+    scroll.append(static_cast<std::size_t>(lines), '\n');
+    scroll += "\x1b[r";
+    moved.row = 1;
+    moved.column = 1;
+    std::string alternative = scroll + Paint(moved, screen);
+    if (alternative.size() < body.size()) {
+      body = std::move(alternative);
+      chosen = moved;
+    }
+  }
+  shown_ = chosen;
+  if (body.empty()) return body;
+  return "\x1b[?2026h" + body + "\x1b[?2026l";
+}
+
+std::string Renderer::Paint(Shown& shown, const Screen& screen) const {
+  const Screen::Memory& memory = screen.memory();
+  std::string out;
+  if (shown.clear_first) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    shown.clear_first = false;
+    shown.row = 1;
+    shown.column = 1;
+    shown.attribute = -1;
+  }
+  int first_change = -1;
+  for (int i = 0; i < kCells; ++i) {
+    if (shown.cells[i] != CellAt(memory, i)) {
+      first_change = i;
+      break;
+    }
+  }
+  if (first_change >= 0) {
+    if (shown.cursor_shown != 0) {
+      out += "\x1b[?25l";
+      shown.cursor_shown = 0;
+    }
+    for (int i = first_change; i < kCells; ++i) {
+      const std::uint32_t cell = CellAt(memory, i);
+      if (shown.cells[i] == cell) continue;
+      const int row = i / Screen::kColumns + 1;
+      const int column = i % Screen::kColumns + 1;
+      out += Move(shown, row, column, memory);
+      // A move that rewrites unchanged cells leaves the colours of those
+      // cells, which are the ones in force.
+      shown.row = row;
+      shown.column = column;
+      Colours(shown, static_cast<std::uint8_t>(cell >> 8), out);
+      out += GlyphUtf8(static_cast<std::uint8_t>(cell & 0xFF));
+      shown.cells[i] = cell;
+      // Without auto-wrap the cursor stays on column 80; that place is not
+      // relied on.
+      shown.column = column < Screen::kColumns ? column + 1 : 0;
+    }
+  }
+  if (screen.cursor_visible()) {
+    if (shown.row != screen.row() || shown.column != screen.column()) {
+      out += Move(shown, screen.row(), screen.column(), memory);
+      shown.row = screen.row();
+      shown.column = screen.column();
+    }
+    if (shown.cursor_shown != 1) {
+      out += "\x1b[?25h";
+      shown.cursor_shown = 1;
+    }
+  } else if (shown.cursor_shown != 0) {
+    out += "\x1b[?25l";
+    shown.cursor_shown = 0;
+  }
+  return out;
+}
+
+std::string Renderer::Move(const Shown& shown, int row, int column, const Screen::Memory& memory) const {
+  if (shown.row == row && shown.column == column) return {};
+  std::string best = CursorPosition(row, column);
+  if (shown.row == 0) return best;
+
+  // Relative: first down or up to the row (the column stays), then along it.
+  std::string vertical;
+  const int down = row - shown.row;
+  if (down > 0) {
+    vertical = Csi(down, 'B');
+    KeepShorter(vertical, std::string(static_cast<std::size_t>(down), '\n'));
+  } else if (down < 0) {
+    vertical = Csi(-down, 'A');
+  }
+
+  std::string horizontal = "\r";
+  if (column > 1) horizontal += Csi(column - 1, 'C');
+  const int from = shown.column;
+  if (from != 0) {
+    if (column == from) {
+      horizontal.clear();
+    } else if (column > from) {
+      KeepShorter(horizontal, Csi(column - from, 'C'));
+      // Writing the unchanged cells again, when they are in the colours in
+      // force, may be shorter still.
+      std::string rewrite;
+      bool usable = shown.attribute >= 0;
+      for (int c = from; usable && c < column; ++c) {
+        const int i = Index(row, c);
+        const std::uint32_t cell = shown.cells[static_cast<std::size_t>(i)];
+        usable = cell == CellAt(memory, i) && static_cast<int>(cell >> 8) == shown.attribute;
+        if (usable) rewrite += GlyphUtf8(static_cast<std::uint8_t>(cell & 0xFF));
+        if (rewrite.size() >= horizontal.size()) usable = false;  // no gain
+      }
+      if (usable) KeepShorter(horizontal, std::move(rewrite));
+    } else {
+      KeepShorter(horizontal, Csi(from - column, 'D'));
+      if (from - column <= 3) KeepShorter(horizontal, std::string(static_cast<std::size_t>(from - column), '\b'));
+    }
+  }
+  KeepShorter(best, vertical + horizontal);
+  return best;
+}
+
+void Renderer::AppendColour(std::string& out, int colour, bool background) const {
+  if (truecolor_) {
+    out += background ? "48;2;" : "38;2;";
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0) out += ';';
+      AppendNumber(out, kPalette[colour][k]);
+    }
+    return;
+  }
+  if (background) {
+    AppendNumber(out, 40 + kAnsi[colour & 7]);
+  } else {
+    AppendNumber(out, (colour < 8 ? 30 : 90) + kAnsi[colour & 7]);
+  }
+}
+
+void Renderer::Colours(Shown& shown, std::uint8_t attribute, std::string& out) const {
+  if (shown.attribute == attribute) return;
+  const int foreground = attribute & 15;
+  const int background = (attribute >> 4) & 7;
+  const bool blink = (attribute & 0x80) != 0;
+  std::string parameters;
+  const auto add = [&](auto&& append) {
+    if (!parameters.empty()) parameters += ';';
+    append();
+  };
+  if (shown.attribute < 0) {
+    // From unknown colours: reset, then say everything.
+    parameters = "0";
+    add([&] { AppendColour(parameters, foreground, false); });
+    add([&] { AppendColour(parameters, background, true); });
+    if (blink) add([&] { parameters += '5'; });
+  } else {
+    const int old = shown.attribute;
+    if ((old & 15) != foreground) add([&] { AppendColour(parameters, foreground, false); });
+    if (((old >> 4) & 7) != background) add([&] { AppendColour(parameters, background, true); });
+    if (((old & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
+  }
+  out += "\x1b[";
+  out += parameters;
+  out += 'm';
+  shown.attribute = attribute;
+}
+
+}  // namespace console

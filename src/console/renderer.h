@@ -1,0 +1,61 @@
+// Turns the screen memory into what a terminal must be sent to show it:
+// only the cells that differ from what the terminal shows, with cheap
+// cursor moves and only the colour changes needed, one frame at a time.
+// Pure: it keeps what it believes the terminal shows and returns bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/screen.h"
+
+namespace console {
+
+class Renderer {
+ public:
+  // `truecolor`: exact VGA colours as 24-bit SGR; otherwise the 16 ANSI
+  // colours.
+  explicit Renderer(bool truecolor);
+
+  // The bytes that bring the terminal from what it shows to `screen`
+  // (cells, cursor visibility and place), wrapped as one synchronized
+  // update; empty when the terminal already shows it.
+  std::string Frame(const Screen& screen);
+
+  // Nothing of what the terminal shows is known: the next frame clears it
+  // and paints every cell.
+  void Invalidate();
+
+  // The terminal has just been cleared (default colours) with the cursor
+  // at the top left and hidden.
+  void Cleared();
+
+  // The terminal was lent and is back: its cells are as last drawn, but
+  // the cursor's place is unknown, the colours are reset and the cursor
+  // is hidden.
+  void Reclaimed();
+
+ private:
+  static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+  struct Shown {
+    std::array<std::uint32_t, Screen::kRows * Screen::kColumns> cells;  // char | attribute << 8
+    int row = 0;       // 1-25, 0 unknown
+    int column = 0;    // 1-80, 0 unknown (also after writing column 80)
+    int attribute = -1;  // the colours in force, -1 unknown
+    int cursor_shown = -1;  // 1 shown, 0 hidden, -1 unknown
+    bool clear_first = false;
+  };
+
+  std::string Paint(Shown& shown, const Screen& screen) const;
+  std::string Move(const Shown& shown, int row, int column, const Screen::Memory& memory) const;
+  void Colours(Shown& shown, std::uint8_t attribute, std::string& out) const;
+  void AppendColour(std::string& out, int colour, bool background) const;
+
+  bool truecolor_;
+  Shown shown_;
+  bool scrolls_known_ = false;
+  std::uint64_t scrolls_ = 0;
+};
+
+}  // namespace console
