@@ -66,6 +66,19 @@ std::optional<char32_t> NextCharacter(std::string_view& text) {
   return value;
 }
 
+// The byte whose glyph is the character. Typed characters first; then the
+// glyphs of the control codes (1-31 and 127), which a picture may show.
+int ByteOfGlyph(char32_t character) {
+  const int byte = console::ByteOfCharacter(character);
+  if (byte >= 0 || character == U' ') return byte;
+  for (int code = 1; code < 128; ++code) {
+    if ((code < 32 || code == 127) && console::GlyphOf(static_cast<std::uint8_t>(code)) == character) {
+      return code;
+    }
+  }
+  return -1;
+}
+
 // The code page 437 bytes of one line of UTF-8 text.
 std::string LineBytes(std::string_view line, const std::string& source, int number) {
   if (!line.empty() && line.back() == '\r') Refuse(source, number, "carriage return in the source");
@@ -73,7 +86,7 @@ std::string LineBytes(std::string_view line, const std::string& source, int numb
   while (!line.empty()) {
     const std::optional<char32_t> character = NextCharacter(line);
     if (!character) Refuse(source, number, "not UTF-8");
-    const int byte = console::ByteOfCharacter(*character);
+    const int byte = ByteOfGlyph(*character);
     if (byte < 0) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*character));

@@ -1,0 +1,1 @@
+CLOCK.COM: a stand-in for a reader's utility.

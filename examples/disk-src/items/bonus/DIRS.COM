@@ -1,0 +1,1 @@
+DIRS.COM: a stand-in for a reader's utility.

@@ -1,0 +1,1 @@
+FREE.COM: a stand-in for a reader's utility.

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Rebuilds the generated files of the sample disk (examples/disk) from their
+# readable sources in examples/disk-src:
+#   SCREEN.PIX    from screen.txt and colours.txt
+#   1.TXT..6.TXT  from text/1.txt..6.txt (code page 437, CR LF, Ctrl-Z)
+#   *.TAR         from the files in items/<program>/
+# Usage: scripts/make-sample-disk.sh [BUILD-DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname -- "$0")/.."
+
+build=${1:-build}
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" --target make-sample-pix make-sample-text -j"$(nproc)" >/dev/null
+
+src=examples/disk-src
+disk=examples/disk
+
+"$build/src/tools/make-sample-pix" "$src/screen.txt" "$src/colours.txt" "$disk/SCREEN.PIX"
+for n in 1 2 3 4 5 6; do
+  "$build/src/tools/make-sample-text" "$src/text/$n.txt" "$disk/$n.TXT"
+done
+
+# The archives are made byte for byte reproducible: fixed order, time,
+# owner and modes, and the plain ustar format.
+for program in tundra qv glyphs marlin bonus gratis; do
+  archive=$disk/$(printf '%s' "$program" | tr '[:lower:]' '[:upper:]').TAR
+  mapfile -t files < <(cd "$src/items/$program" && LC_ALL=C ls -1)
+  tar --create --file="$archive" --directory="$src/items/$program" \
+      --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner \
+      --mode=a=r,u+w --format=ustar --blocking-factor=1 -- "${files[@]}"
+done
+echo "Sample disk rebuilt in $disk"
