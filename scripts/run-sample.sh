@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the menu and runs it on the sample disk, in a scratch copy of the
+# disk outside the checkout, so a run never changes the checkout.
+#   COMSPEC           the stand-in command interpreter that was just built
+#   TORVANEL_PRINTER  PRINTER.TXT in the scratch copy, unless already set
+set -euo pipefail
+cd "$(dirname -- "$0")/.."
+repo=$(pwd -P)
+
+cmake -S . -B build >/dev/null
+cmake --build build -j"$(nproc)" --target torvanel-menu torvanel-command >/dev/null
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-disk.XXXXXX")
+cp -R examples/disk/. "$scratch"
+
+export COMSPEC="$repo/build/src/tools/torvanel-command"
+export TORVANEL_PRINTER="${TORVANEL_PRINTER:-$scratch/PRINTER.TXT}"
+
+status=0
+(cd "$scratch" && "$repo/build/src/app/torvanel-menu") || status=$?
+
+echo "The menu ran in $scratch (status $status)."
+echo "Extracted programs are under $scratch/drives; printed forms go to $TORVANEL_PRINTER."
+exit "$status"
