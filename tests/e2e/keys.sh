@@ -1,6 +1,6 @@
 #!/bin/bash
 # Keys that choose nothing leave the menu as it is: other digits, letters,
-# space, Return, Escape, Backspace, Tab, function and cursor keys. Q after
+# space, Return, Escape, Backspace, Tab, Ctrl+C, function and cursor keys. Q after
 # them still ends the program, so they were all read.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -12,7 +12,7 @@ e2e_wait_image
 groups=(
   "0 7 8 9"
   "a z m p y n Y N"
-  "Space Enter Escape BSpace Tab"
+  "Space Enter Escape BSpace Tab C-c"
   "F1 F2 F5 F10 F12"
   "Up Down Left Right"
   "Home End PageUp PageDown IC DC"

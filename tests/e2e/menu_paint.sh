@@ -1,15 +1,25 @@
 #!/bin/bash
 # The menu image painted from SCREEN.PIX: every cell's glyph and colours,
 # with the frame's top row still in place after the last cell is written.
-# A file longer than 4,000 bytes is shown from its first 4,000.
+# A file longer than 4,000 bytes is shown from its first 4,000. Colours in
+# both the 16-colour and the 24-bit form.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
 TOP="╔$(printf '═%.0s' {1..78})╗"
 BOTTOM="╚$(printf '═%.0s' {1..78})╝"
 
-for size in 4000 4500; do
-  E2E_NAME="menu_paint ($size-byte SCREEN.PIX)"
+# SCREEN.PIX size, and COLORTERM (16 colours without it, 24-bit with it).
+cases=(
+  "4000 -"
+  "4000 truecolor"
+  "4500 -"
+)
+for case in "${cases[@]}"; do
+  read -r size colorterm <<< "$case"
+  E2E_NAME="menu_paint ($size-byte SCREEN.PIX, COLORTERM $colorterm)"
+  E2E_ENV=()
+  [[ $colorterm == - ]] || E2E_ENV=("COLORTERM=$colorterm")
   e2e_make_pix menu "$size"
   e2e_start
   e2e_through_start_screens
