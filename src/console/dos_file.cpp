@@ -105,10 +105,12 @@ bool DosFile::AtEnd() {
   return !Fill() || buffer_[position_] == 26;
 }
 
-std::string DosFile::ReadLine(std::size_t keep) {
+std::string DosFile::ReadLine(std::size_t keep, const std::function<void()>& on_long_line) {
   if (mode_ != Mode::kLines || AtEnd()) Fail();
   std::string line;
+  int buffers = 0;
   while (Fill()) {
+    if (++buffers == 2 && on_long_line) on_long_line();
     const char* start = &buffer_[position_];
     const std::size_t available = length_ - position_;
     const void* cr = std::memchr(start, 13, available);
@@ -143,7 +145,11 @@ void OpenForLines(std::string_view name) {
   Current().file.OpenForLines(name);
 }
 
-Text ReadFileLine() { return Current().file.ReadLine(kMaxLineKept); }
+Text ReadFileLine() {
+  // A line longer than the buffer may take a while to read: show what is
+  // drawn so far first.
+  return Current().file.ReadLine(kMaxLineKept, [] { Current().backend->Flush(Current().screen); });
+}
 
 bool AtEndOfFile() { return Current().file.AtEnd(); }
 

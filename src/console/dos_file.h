@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,9 @@ class DosFile {
   // The next line by the rules of a DOS text file: CR ends a line, an LF
   // right after it belongs to the line end, Ctrl-Z ends the file. At most
   // `keep` bytes of the line are returned; the rest is read and skipped.
-  std::string ReadLine(std::size_t keep);
+  // `on_long_line` runs once when the line goes on past the buffer, before
+  // the reading that may take a while.
+  std::string ReadLine(std::size_t keep, const std::function<void()>& on_long_line = {});
   bool AtEnd();  // no byte left, or the next byte is Ctrl-Z
 
  private:

@@ -27,9 +27,6 @@ void ShowItem(const Text& item_key) {
 
   OpenForLines(item_key + ".TXT");
   DrawFrame(1, 1, 80, 24, 14, 4, " Extract from archive? (Y/N) ");
-  // Show the panel while the description is read: a long line takes as
-  // long as reading it does.
-  FlushScreen();
   SetColours(15, 4);
   int row = kFirstTextRow;
   do {
