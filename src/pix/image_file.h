@@ -1,0 +1,39 @@
+// Screen image files: reading them as the menu does, judging whether the
+// menu can use one, ANSI art files read in pieces, and the image as
+// coloured UTF-8 text.
+#pragma once
+
+#include <string>
+
+#include "pix/ansi.h"
+
+namespace pix {
+
+// Reads the first 4,000 bytes of a screen image. On failure returns false
+// and says why in a few words (`problem`).
+bool ReadImage(const std::string& path, Image& image, std::string& problem);
+
+// Whether the menu can use a file as its SCREEN.PIX, in one line without
+// the file's name ("usable", "not usable: ...").
+struct Verdict {
+  bool usable = false;
+  std::string text;
+};
+Verdict CheckImage(const std::string& path);
+
+// Converts an ANSI art file, read in pieces; the SAUCE record decides iCE
+// colours and is never taken as art. On failure returns false with a
+// problem in a few words.
+struct AnsiFileResult {
+  Image image;
+  Sauce sauce;
+  bool used_bit7 = false;
+};
+bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::string& problem);
+
+// The image as UTF-8 text in 16-colour SGR: each row's cells as their code
+// page 437 glyphs, blink as SGR 5, each row ending with a reset and a
+// newline.
+std::string ImageToAnsi(const Image& image);
+
+}  // namespace pix

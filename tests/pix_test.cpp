@@ -1,0 +1,357 @@
+// The screen image tool: ANSI art conversion, the check, the coloured text
+// view, and its messages for bad input.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pix/ansi.h"
+#include "pix/cli.h"
+#include "pix/image_file.h"
+#include "test_support.h"
+
+namespace {
+
+using pix::AnsiError;
+using pix::Image;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::string Fixture(const std::string& name) { return std::string(TORVANEL_PIX_FIXTURES) + "/" + name; }
+
+struct Cell {
+  int row;
+  int column;
+  unsigned char code;
+  unsigned char attribute;
+};
+
+// A blank light grey image with the given cells set.
+Image Expected(const std::vector<Cell>& cells) {
+  Image image = pix::BlankImage();
+  for (const Cell& c : cells) {
+    const std::size_t at = static_cast<std::size_t>(((c.row - 1) * 80 + (c.column - 1)) * 2);
+    image[at] = c.code;
+    image[at + 1] = c.attribute;
+  }
+  return image;
+}
+
+// The first differing cell, for readable failures.
+std::string FirstDifference(const Image& got, const Image& want) {
+  for (std::size_t i = 0; i < got.size(); i += 2) {
+    if (got[i] != want[i] || got[i + 1] != want[i + 1]) {
+      char text[128];
+      std::snprintf(text, sizeof text, "row %zu column %zu: got %02X/%02X, want %02X/%02X", i / 160 + 1,
+                    i % 160 / 2 + 1, got[i], got[i + 1], want[i], want[i + 1]);
+      return text;
+    }
+  }
+  return "same";
+}
+
+// Runs the tool in-process with its output and messages captured.
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  int shows = 0;
+  Image shown{};
+};
+
+std::string Drain(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+ToolRun RunTool(const std::vector<std::string>& args, bool out_is_terminal = false) {
+  ToolRun run;
+  pix::PixIo io;
+  io.out = std::tmpfile();
+  io.err = std::tmpfile();
+  io.out_is_terminal = out_is_terminal;
+  io.show = [&run](const Image& image, const std::string&) {
+    ++run.shows;
+    run.shown = image;
+    return 0;
+  };
+  run.status = pix::RunPix(args, io);
+  run.out = Drain(io.out);
+  run.err = Drain(io.err);
+  return run;
+}
+
+Image AsImage(const std::string& bytes) {
+  Image image{};
+  EXPECT_EQ(bytes.size(), image.size());
+  std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
+  return image;
+}
+
+bool OneLineNaming(const std::string& message, const std::string& name) {
+  return message.find(name) != std::string::npos && message.find('\n') == message.size() - 1;
+}
+
+// ---- Conversion of the fixtures ----
+
+struct FixtureCase {
+  const char* file;
+  std::vector<Cell> cells;
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
+
+class FromAnsiFixture : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FromAnsiFixture, GivesTheExpectedImage) {
+  const FixtureCase& c = GetParam();
+  TempDir dir;
+  const ToolRun run = RunTool({"from-ansi", Fixture(c.file), "-o", "SCREEN.PIX"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Image got = AsImage(ReadFile("SCREEN.PIX"));
+  const Image want = Expected(c.cells);
+  EXPECT_TRUE(got == want) << FirstDifference(got, want);
+}
+
+std::vector<Cell> WrapCells() {
+  std::vector<Cell> cells;
+  // The cursor goes to the next row as soon as column 80 is written, as on
+  // DOS: CR LF after a full row leaves an empty row, and the 81st
+  // character of a row starts the next one.
+  for (int c = 1; c <= 80; ++c) cells.push_back({1, c, 'a', 0x07});
+  cells.push_back({3, 1, 'c', 0x07});
+  for (int c = 1; c <= 80; ++c) cells.push_back({4, c, 'd', 0x07});
+  cells.push_back({5, 1, 'b', 0x07});
+  cells.push_back({25, 79, 'x', 0x07});
+  cells.push_back({25, 80, 'Y', 0x07});  // and 'Z' falls off the bottom
+  return cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FromAnsiFixture,
+    testing::Values(
+        // Bold yellow on blue; blinking red; reverse green; SGR 96 bright
+        // cyan; 39/49 defaults; 256-colour, RGB and private sequences and a
+        // two-byte escape skipped whole; bytes 176 and 219 kept.
+        FixtureCase{"colours.ans",
+                    {{1, 1, 'H', 0x1E}, {1, 2, 'i', 0x1E}, {1, 3, ' ', 0x07}, {1, 4, 'X', 0x84},
+                     {2, 1, 'R', 0x20}, {2, 2, 'C', 0x0B}, {2, 3, 'D', 0x07}, {2, 4, 'E', 0x07},
+                     {2, 5, 'F', 0x07}, {2, 6, 'G', 0x07}, {2, 7, 0xB0, 0x07}, {2, 8, 0xDB, 0x07}}},
+        FixtureCase{"moves.ans",
+                    {{3, 5, 'A', 0x07}, {3, 8, 'B', 0x07}, {3, 6, 'C', 0x07}, {1, 7, 'D', 0x07},
+                     {2, 8, 'E', 0x07}, {2, 10, 'F', 0x07}, {20, 70, 'G', 0x07}, {20, 71, 'J', 0x07},
+                     {1, 20, 'I', 0x07}, {20, 80, 'K', 0x07}, {1, 1, 'L', 0x07}, {5, 1, 'M', 0x07},
+                     {1, 3, 'N', 0x07}}},
+        FixtureCase{"wrap.ans", WrapCells()},
+        // iCE: SGR 5 and SGR 101 both give a bright background in bit 7.
+        FixtureCase{"sauce_ice.ans", {{1, 1, 'B', 0xC7}, {1, 2, 'Q', 0xC7}}},
+        // Without iCE, SGR 101 is a plain red background; the SAUCE record
+        // and its comment block are not drawn though no Ctrl-Z comes first.
+        FixtureCase{"sauce_plain.ans", {{1, 1, 'B', 0xC7}, {1, 2, 'Q', 0x47}}},
+        FixtureCase{"ctrlz.ans", {{1, 1, 'A', 0x07}, {1, 2, 'B', 0x07}}}),
+    [](const testing::TestParamInfo<FixtureCase>& info) {
+      std::string name = info.param.file;
+      return name.substr(0, name.find('.'));
+    });
+
+TEST(FromAnsi, NotesThatICEBackgroundsWillBlink) {
+  TempDir dir;
+  const ToolRun ice = RunTool({"from-ansi", Fixture("sauce_ice.ans"), "-o", "a.pix"});
+  EXPECT_EQ(ice.status, 0);
+  EXPECT_NE(ice.err.find("iCE"), std::string::npos) << ice.err;
+  const ToolRun plain = RunTool({"from-ansi", Fixture("sauce_plain.ans"), "-o", "b.pix"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.err, "");
+}
+
+TEST(FromAnsi, WritesTheImageToOutputThatIsNoTerminal) {
+  const ToolRun run = RunTool({"from-ansi", Fixture("ctrlz.ans")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(AsImage(run.out) == Expected({{1, 1, 'A', 0x07}, {1, 2, 'B', 0x07}}));
+
+  const ToolRun terminal = RunTool({"from-ansi", Fixture("ctrlz.ans")}, /*out_is_terminal=*/true);
+  EXPECT_EQ(terminal.status, pix::kUsage);
+  EXPECT_EQ(terminal.out, "");
+  EXPECT_NE(terminal.err.find("-o"), std::string::npos);
+}
+
+TEST(AnsiConverter, FedInPiecesGivesTheSameImage) {
+  const std::string art = ReadFile(Fixture("colours.ans"));
+  const Image whole = pix::ConvertAnsi(art).image;
+  pix::AnsiConverter converter;
+  for (char c : art) converter.Feed(std::string_view(&c, 1));
+  EXPECT_EQ(converter.Finish(), AnsiError::kNone);
+  EXPECT_TRUE(converter.image() == whole);
+}
+
+TEST(AnsiConverter, ErasesWithTheCurrentColours) {
+  // ESC[2J clears to blue and homes the cursor; ESC[K clears to the end of
+  // the row in red.
+  const auto result = pix::ConvertAnsi("\x1b[44m\x1b[2JA\x1b[3;78H\x1b[41m\x1b[K");
+  ASSERT_EQ(result.error, AnsiError::kNone);
+  EXPECT_EQ(result.image[0], 'A');
+  EXPECT_EQ(result.image[1], 0x17);
+  EXPECT_EQ(result.image[2 * (24 * 80 + 79) + 1], 0x17);   // (25, 80)
+  EXPECT_EQ(result.image[2 * (2 * 80 + 76) + 1], 0x17);    // (3, 77)
+  EXPECT_EQ(result.image[2 * (2 * 80 + 77) + 1], 0x47);    // (3, 78)
+  EXPECT_EQ(result.image[2 * (2 * 80 + 79) + 1], 0x47);    // (3, 80)
+}
+
+// ---- Bad input ----
+
+struct BadArt {
+  const char* what;
+  std::string bytes;
+  AnsiError error;
+};
+
+TEST(AnsiConverter, RefusesBadArt) {
+  const std::vector<BadArt> cases = {
+      {"cut off CSI", "AB\x1b[12", AnsiError::kCutOff},
+      {"cut off escape", "AB\x1b", AnsiError::kCutOff},
+      {"Ctrl-Z inside a sequence", "AB\x1b[1\x1a", AnsiError::kCutOff},
+      {"huge move down", "\x1b[99999999B", AnsiError::kHugeMove},
+      {"huge move right (overflows 64 bits)", "\x1b[99999999999999999999C", AnsiError::kHugeMove},
+      {"huge position", "\x1b[1;123456H", AnsiError::kHugeMove},
+  };
+  for (const BadArt& c : cases) {
+    const auto result = pix::ConvertAnsi(c.bytes);
+    EXPECT_EQ(result.error, c.error) << c.what;
+  }
+  // The largest move allowed is taken and clamped; moves up and down undo
+  // each other on the growing canvas.
+  const auto fine = pix::ConvertAnsi("\x1b[9999B\x1b[9999A\x1b[9999CZ");
+  EXPECT_EQ(fine.error, AnsiError::kNone);
+  EXPECT_EQ(fine.image[2 * 79], 'Z');
+}
+
+TEST(FromAnsi, BadInputGetsOneLineNamingTheFile) {
+  TempDir dir;
+  WriteFile("cut.ans", "\x1b[1;3");
+  WriteFile("down.ans", "\x1b[99999999B");
+  WriteFile("right.ans", "\x1b[99999999999999999999C");
+  ASSERT_EQ(::mkdir("folder.ans", 0755), 0);
+  for (const char* name : {"cut.ans", "down.ans", "right.ans", "missing.ans", "folder.ans"}) {
+    const ToolRun run = RunTool({"from-ansi", name, "-o", "out.pix"});
+    EXPECT_EQ(run.status, pix::kFailed) << name;
+    EXPECT_TRUE(OneLineNaming(run.err, name)) << run.err;
+    EXPECT_EQ(::access("out.pix", F_OK), -1) << name << ": no image is written";
+  }
+}
+
+TEST(FromAnsi, AHugeFileIsRefusedAfterABoundedRead) {
+  TempDir dir;
+  // 1 GB of zero bytes, sparse: no end-of-file mark, no SAUCE.
+  {
+    std::FILE* f = std::fopen("huge.ans", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  ASSERT_EQ(::truncate("huge.ans", 1L << 30), 0);
+  const ToolRun run = RunTool({"from-ansi", "huge.ans", "-o", "out.pix"});
+  EXPECT_EQ(run.status, pix::kFailed);
+  EXPECT_TRUE(OneLineNaming(run.err, "huge.ans")) << run.err;
+  EXPECT_NE(run.err.find("not ANSI art"), std::string::npos) << run.err;
+}
+
+// ---- check ----
+
+TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    long size;  // -1: not made
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"exact.pix", 4000, 0, "usable (4000 bytes)"},
+      {"longer.pix", 4001, 0, "usable; the 1 bytes after the first 4000 are ignored"},
+      {"short.pix", 3999, 1, "not usable: only 3999 bytes"},
+      {"empty.pix", 0, 1, "not usable: only 0 bytes"},
+      {"missing.pix", -1, 1, "not usable: missing"},
+  };
+  for (const Case& c : cases) {
+    if (c.size >= 0) WriteFile(c.name, std::string(static_cast<std::size_t>(c.size), '\x1a'));
+    const ToolRun run = RunTool({"check", c.name});
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.out.rfind(std::string(c.name) + ": " + c.says, 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
+  }
+  ASSERT_EQ(::mkdir("dir.pix", 0755), 0);
+  const ToolRun dir_run = RunTool({"check", "dir.pix"});
+  EXPECT_EQ(dir_run.status, 1);
+  EXPECT_NE(dir_run.out.find("not usable"), std::string::npos);
+  if (::geteuid() != 0) {
+    WriteFile("locked.pix", std::string(4000, ' '));
+    ::chmod("locked.pix", 0);
+    const ToolRun locked = RunTool({"check", "locked.pix"});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_NE(locked.out.find("not usable"), std::string::npos);
+  }
+}
+
+// ---- to-ansi and show ----
+
+TEST(ToAnsi, PrintsEachRowInColourEndingWithAReset) {
+  TempDir dir;
+  Image image = Expected({{1, 1, 'A', 0x1E}, {1, 2, 0xB0, 0x84}, {2, 80, 0x00, 0xF0}});
+  WriteFile("s.pix", std::string(image.begin(), image.end()) + "ignored");
+  const ToolRun run = RunTool({"to-ansi", "s.pix"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> rows;
+  for (std::size_t from = 0; from < run.out.size();) {
+    const std::size_t end = run.out.find('\n', from);
+    ASSERT_NE(end, std::string::npos);
+    rows.push_back(run.out.substr(from, end - from));
+    from = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], "\x1b[0;93;44mA\x1b[0;31;40;5m\u2591\x1b[0;37;40m" + std::string(78, ' ') + "\x1b[0m");
+  EXPECT_EQ(rows[1], "\x1b[0;37;40m" + std::string(79, ' ') + "\x1b[0;30;47;5m \x1b[0m");
+  EXPECT_EQ(rows[24], "\x1b[0;37;40m" + std::string(80, ' ') + "\x1b[0m");
+}
+
+TEST(Show, HandsTheFirst4000BytesToTheTerminal) {
+  TempDir dir;
+  const Image image = Expected({{25, 80, 'z', 0x4E}});
+  WriteFile("s.pix", std::string(image.begin(), image.end()) + "more");
+  const ToolRun run = RunTool({"show", "s.pix"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.shows, 1);
+  EXPECT_TRUE(run.shown == image);
+
+  WriteFile("short.pix", std::string(3999, ' '));
+  const ToolRun bad = RunTool({"show", "short.pix"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.shows, 0);
+  EXPECT_TRUE(OneLineNaming(bad.err, "short.pix")) << bad.err;
+}
+
+TEST(Arguments, BadOnesAreUsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"paint", "x"}, {"check"}, {"check", "a", "b"}, {"to-ansi", "x", "-o", "y"},
+      {"from-ansi", "x", "-o"}, {"check", "-q", "x"},
+  };
+  for (const auto& args : cases) {
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, pix::kUsage) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(RunTool({"--version"}).out.rfind("torvanel-pix ", 0), 0u);
+  EXPECT_NE(RunTool({"--help"}).out.find("from-ansi"), std::string::npos);
+}
+
+}  // namespace
