@@ -35,7 +35,7 @@ int ShowImage(const Image& image, const std::string& name) {
   }
   console::ProgramEnd end;
   bool failed = false;
-  {
+  try {
     console::Terminal terminal;
     console::Attach(terminal);
     try {
@@ -52,6 +52,8 @@ int ShowImage(const Image& image, const std::string& name) {
     }
     terminal.Close(console::CurrentScreen());
     console::Detach();
+  } catch (const console::Failure&) {
+    failed = true;  // the terminal could not be taken
   }
   if (end.signal != 0) {
     std::signal(end.signal, SIG_DFL);
