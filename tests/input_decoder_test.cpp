@@ -1,0 +1,178 @@
+#include "console/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using console::InputDecoder;
+using console::Key;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Event = InputDecoder::Event;
+const InputDecoder::TimePoint kStart{};
+
+Event K(Key key) { return {false, std::move(key)}; }
+Event Ext(int scan) { return K(Key{'\0', static_cast<char>(scan)}); }
+const Event kBreak{true, {}};
+
+std::vector<Event> Drain(InputDecoder& decoder) {
+  std::vector<Event> events;
+  Event e;
+  while (decoder.Next(e)) events.push_back(e);
+  return events;
+}
+
+// Fed all at once, then given time for anything pending to be decided.
+std::vector<Event> DecodeWhole(const std::string& bytes) {
+  InputDecoder decoder;
+  decoder.Feed(bytes, kStart);
+  decoder.Expire(kStart + 1s);
+  return Drain(decoder);
+}
+
+// Fed one byte at a time, 1 ms apart, which is well inside the Esc wait.
+std::vector<Event> DecodeBytewise(const std::string& bytes) {
+  InputDecoder decoder;
+  auto now = kStart;
+  for (char ch : bytes) {
+    decoder.Expire(now);
+    decoder.Feed(std::string(1, ch), now);
+    now += 1ms;
+  }
+  decoder.Expire(now + 1s);
+  return Drain(decoder);
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<Event> expected;
+};
+
+std::string Esc(const std::string& rest) { return "\x1b" + rest; }
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // Ordinary keys and control bytes.
+      {"letters", "aZ1 ~", {K("a"), K("Z"), K("1"), K(" "), K("~")}},
+      {"enter and line feed", "\r\n", {K("\r"), K("\r")}},
+      {"backspace both ways", std::string("\x7f\x08"), {K("\b"), K("\b")}},
+      {"tab", "\t", {K("\t")}},
+      {"ctrl c is a key", "\x03", {K("\x03")}},
+      {"ctrl backslash is the break", "a\x1c" "b", {K("a"), kBreak, K("b")}},
+      {"nul", std::string(1, '\0'), {Ext(3)}},
+      // UTF-8 to code page 437.
+      {"pound sign", "\xc2\xa3", {K("\x9c")}},
+      {"e acute and box drawing", "\xc3\xa9\xe2\x94\x80", {K("\x82"), K("\xc4")}},
+      {"no cp437 byte is dropped", "\xe2\x82\xac" "x", {K("x")}},            // euro sign
+      {"invalid utf-8 dropped", "\xff\x80" "a\xc3" "b", {K("a"), K("b")}},
+      {"overlong and surrogate dropped", "\xc0\xaf\xed\xa0\x80" "c", {K("c")}},
+      {"truncated utf-8 at the end dropped", "\xe2\x94", {}},
+      // Esc.
+      {"lone esc after its wait", "\x1b", {K("\x1b")}},
+      {"esc esc is one esc", "\x1b\x1b", {K("\x1b")}},
+      {"esc esc then a letter", "\x1b\x1bq", {K("\x1b"), K("q")}},
+      {"alt enter", "\x1b\r", {Ext(28)}},
+      {"esc then ctrl backslash", "\x1b\x1c", {K("\x1b"), kBreak}},
+      // Alt+letter, digits and punctuation.
+      {"alt letters", Esc("q") + Esc("M") + Esc("a") + Esc("z"), {Ext(16), Ext(50), Ext(30), Ext(44)}},
+      {"alt digits", Esc("1") + Esc("0") + Esc("-") + Esc("="), {Ext(120), Ext(129), Ext(130), Ext(131)}},
+      {"alt unknown dropped", Esc("!") + "x", {K("x")}},
+      {"alt o after its wait", Esc("O"), {Ext(24)}},
+      // Cursor keys: xterm CSI, SS3, with modifiers.
+      {"arrows csi", Esc("[A") + Esc("[B") + Esc("[C") + Esc("[D"), {Ext(72), Ext(80), Ext(77), Ext(75)}},
+      {"arrows ss3", Esc("OA") + Esc("OD") + Esc("OH") + Esc("OF"), {Ext(72), Ext(75), Ext(71), Ext(79)}},
+      {"home end csi", Esc("[H") + Esc("[F"), {Ext(71), Ext(79)}},
+      {"shift arrow as plain", Esc("[1;2A"), {Ext(72)}},
+      {"ctrl arrows", Esc("[1;5A") + Esc("[1;5B") + Esc("[1;5C") + Esc("[1;5D"), {Ext(141), Ext(145), Ext(116), Ext(115)}},
+      {"alt arrows", Esc("[1;3A") + Esc("[1;3D") + Esc("[1;3H") + Esc("[1;3F"), {Ext(152), Ext(155), Ext(151), Ext(159)}},
+      {"alt wins over ctrl", Esc("[1;7C") + Esc("[1;8C"), {Ext(157), Ext(157)}},
+      {"ctrl wins over shift", Esc("[1;6D"), {Ext(115)}},
+      // CSI n ~.
+      {"tilde keys", Esc("[1~") + Esc("[2~") + Esc("[3~") + Esc("[4~") + Esc("[5~") + Esc("[6~") + Esc("[7~") + Esc("[8~"),
+       {Ext(71), Ext(82), Ext(83), Ext(79), Ext(73), Ext(81), Ext(71), Ext(79)}},
+      {"ctrl tilde keys", Esc("[2;5~") + Esc("[3;5~") + Esc("[5;5~") + Esc("[6;5~"), {Ext(146), Ext(147), Ext(132), Ext(118)}},
+      {"alt tilde keys", Esc("[2;3~") + Esc("[3;3~") + Esc("[5;3~") + Esc("[6;3~"), {Ext(162), Ext(163), Ext(153), Ext(161)}},
+      {"function keys", Esc("[11~") + Esc("[15~") + Esc("[17~") + Esc("[21~") + Esc("[23~") + Esc("[24~"),
+       {Ext(59), Ext(63), Ext(64), Ext(68), Ext(133), Ext(134)}},
+      {"f1-f4 ss3 and csi", Esc("OP") + Esc("OQ") + Esc("OR") + Esc("OS") + Esc("[1;2P") + Esc("[1;5S"),
+       {Ext(59), Ext(60), Ext(61), Ext(62), Ext(84), Ext(97)}},
+      {"modified function keys", Esc("[15;2~") + Esc("[21;5~") + Esc("[17;3~") + Esc("[23;2~") + Esc("[24;5~") + Esc("[23;3~"),
+       {Ext(88), Ext(103), Ext(109), Ext(135), Ext(138), Ext(139)}},
+      {"shift tab", Esc("[Z"), {Ext(15)}},
+      {"ctrl tab by modifyOtherKeys and csi u", Esc("[27;5;9~") + Esc("[9;5u"), {Ext(148), Ext(148)}},
+      // Linux console and rxvt.
+      {"linux console f1-f5", Esc("[[A") + Esc("[[E"), {Ext(59), Ext(63)}},
+      {"rxvt ctrl and shift forms", Esc("[5^") + Esc("[3^") + Esc("[2$") + Esc("[11^"), {Ext(132), Ext(147), Ext(82), Ext(94)}},
+      {"rxvt shift arrows", Esc("[a") + Esc("[d"), {Ext(72), Ext(75)}},
+      {"rxvt ctrl arrows", Esc("Oa") + Esc("Oc"), {Ext(141), Ext(116)}},
+      {"esc esc sequence is alt", Esc("\x1b[A") + Esc("\x1bOD"), {Ext(152), Ext(155)}},
+      // Dropped whole.
+      {"unknown csi dropped whole", Esc("[200~") + Esc("[?1;2c") + Esc("[1;2;3X") + Esc("[>0q") + "k", {K("k")}},
+      {"csi with intermediates dropped", Esc("[1 q") + "k", {K("k")}},
+      {"focus and mouse reports dropped", Esc("[I") + Esc("[O") + Esc("[<0;10;5M") + "k", {K("k")}},
+      {"unknown ss3 dropped", Esc("Oz") + "k", {K("k")}},
+      {"truncated csi dropped", Esc("[1;5"), {}},
+      {"csi broken by a control byte", Esc("[1;\r") + "k", {K("\r"), K("k")}},
+  };
+  return cases;
+}
+
+TEST(InputDecoder, DecodesTheTableWholeAndByteByByte) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecodeWhole(c.bytes), c.expected);
+    EXPECT_EQ(DecodeBytewise(c.bytes), c.expected);
+  }
+}
+
+TEST(InputDecoder, LoneEscWaitsForItsTimeThenCounts) {
+  InputDecoder decoder(30ms);
+  decoder.Feed("\x1b", kStart);
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  EXPECT_EQ(*decoder.Deadline(), kStart + 30ms);
+  decoder.Expire(kStart + 29ms);
+  EXPECT_TRUE(Drain(decoder).empty());
+  decoder.Expire(kStart + 30ms);
+  EXPECT_EQ(Drain(decoder), std::vector<Event>{K("\x1b")});
+  EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+TEST(InputDecoder, SequenceSplitAcrossReadsWithinTheWaitIsOneKey) {
+  InputDecoder decoder(100ms);
+  decoder.Feed("\x1b", kStart);
+  decoder.Expire(kStart + 60ms);
+  decoder.Feed("[1;5", kStart + 60ms);
+  decoder.Expire(kStart + 90ms);
+  decoder.Feed("C", kStart + 90ms);
+  EXPECT_EQ(Drain(decoder), std::vector<Event>{Ext(116)});
+  // Esc then a letter after the wait: the Esc key, then the letter.
+  decoder.Feed("\x1b", kStart + 200ms);
+  decoder.Expire(kStart + 300ms);
+  decoder.Feed("q", kStart + 300ms);
+  EXPECT_EQ(Drain(decoder), (std::vector<Event>{K("\x1b"), K("q")}));
+}
+
+TEST(InputDecoder, OverLongSequenceIsSkippedWithoutGrowingTheBuffer) {
+  InputDecoder decoder;
+  std::string flood = "\x1b[";
+  flood += std::string(100000, '1');
+  flood += "~x";
+  decoder.Feed(flood, kStart);
+  EXPECT_EQ(Drain(decoder), std::vector<Event>{K("x")});
+  EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+TEST(InputDecoder, NoDeadlineWithoutAPendingEsc) {
+  InputDecoder decoder;
+  decoder.Feed("ab\xc3", kStart);  // half a character waits, but not for time
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  decoder.Feed("\xa9", kStart + 5s);
+  EXPECT_EQ(Drain(decoder), (std::vector<Event>{K("a"), K("b"), K("\x82")}));
+}
+
+}  // namespace
