@@ -25,7 +25,13 @@ run_tree() {
     return 1
   fi
   echo "=== $dir: testing"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs")
+  # The full test log is shown when a test fails; otherwise its summary.
+  if (cd "$dir" && ctest --output-on-failure -j"$jobs") >"$dir/test.log" 2>&1; then
+    sed -n '/tests passed/,$p' "$dir/test.log"
+  else
+    cat "$dir/test.log"
+    return 1
+  fi
 }
 
 failed=()
