@@ -55,6 +55,8 @@ e2e_init() {
   trap e2e_cleanup EXIT
   trap 'exit 1' INT TERM HUP
   E2E_NAME=$(basename "$0" .sh)
+  # Screen text is UTF-8: lengths and substrings count characters.
+  export LC_ALL=C.UTF-8
 }
 
 # e2e_fail MESSAGE: prints the message and the screen, ends the test.
@@ -128,6 +130,22 @@ e2e_stop() {
   E2E_SERVER=""
 }
 
+# e2e_program_pid: the process id of the running program (the child of the
+# wrapper in the pane).
+e2e_program_pid() {
+  local wrapper pid
+  wrapper=$(tmux -L "$E2E_SERVER" display -p -t e2e '#{pane_pid}')
+  pid=$(ps -o pid= --ppid "$wrapper" | head -n 1)
+  [[ -n $pid ]] || e2e_fail "the program's process is not found"
+  printf '%s\n' "${pid// /}"
+}
+
+# e2e_resize COLUMNSxROWS: gives the pane another size.
+e2e_resize() {
+  tmux -L "$E2E_SERVER" resize-window -t e2e -x "${1%x*}" -y "${1#*x}" \
+    || e2e_fail "could not resize the pane to $1"
+}
+
 # e2e_cursor_visible: whether the terminal shows the cursor.
 e2e_cursor_visible() {
   [[ $(tmux -L "$E2E_SERVER" display -p -t e2e '#{cursor_flag}') == 1 ]]
@@ -158,6 +176,14 @@ e2e_capture() {
 
 # e2e_row N: the text of screen row N (1 to 25).
 e2e_row() { e2e_capture | sed -n "${1}p"; }
+
+# e2e_cells ROW FROM TO: the text of columns FROM to TO of a row.
+e2e_cells() {
+  local line
+  line=$(e2e_row "$1")
+  line=$(printf '%-80s' "$line")
+  printf '%s\n' "${line:$(($2 - 1)):$(($3 - $2 + 1))}"
+}
 
 # e2e_keys KEY...: tmux key names (Escape, Enter, F1, Up, q, ...).
 e2e_keys() { tmux -L "$E2E_SERVER" send-keys -t e2e "$@"; }
@@ -218,10 +244,11 @@ e2e_check_stty() {
 # e2e_wait_prompt: waits for the shell prompt after the program.
 e2e_wait_prompt() { e2e_wait_text "$E2E_PROMPT"; }
 
-# e2e_check_image [LAYOUT]: the screen shows the layout, glyphs and colours.
+# e2e_check_image [LAYOUT [ROW...]]: the screen shows the layout, glyphs and
+# colours, except in the rows given.
 e2e_check_image() {
   local out
-  out=$(e2e_capture -e | "$E2E_PY" "$E2E_HERE/screen.py" check "${1:-menu}") \
+  out=$(e2e_capture -e | "$E2E_PY" "$E2E_HERE/screen.py" check "${1:-menu}" "${@:2}") \
     || e2e_fail "the screen differs from the menu image:"$'\n'"$out"
 }
 

@@ -3,8 +3,10 @@
 
   screen.py make LAYOUT FILE [SIZE]   write the layout as a SCREEN.PIX file,
                                       cut or padded with zero bytes to SIZE
-  screen.py check LAYOUT < CAPTURE    compare a `capture-pane -p -e -N`
-                                      capture with the layout, cell by cell
+  screen.py check LAYOUT [ROW...] < CAPTURE
+                                      compare a `capture-pane -p -e -N`
+                                      capture with the layout, cell by cell,
+                                      except in the rows given
   screen.py dump ROW [COL [COUNT]] < CAPTURE
                                       print what was read for some cells
   screen.py colours ROW FROM TO FG BG < CAPTURE
@@ -241,11 +243,13 @@ def describe(cell):
                                  " blink" if cell["blink"] else "")
 
 
-def check(layout, text):
+def check(layout, text, skip_rows=()):
     expected = LAYOUTS[layout]()
     got = parse(text)
     problems = []
     for r in range(ROWS):
+        if r + 1 in skip_rows:
+            continue
         for c in range(COLS):
             code, attr = expected[r][c]
             cell = got[r][c]
@@ -269,8 +273,9 @@ def main(argv):
     if len(argv) >= 3 and argv[0] == "make":
         make(argv[1], argv[2], int(argv[3]) if len(argv) > 3 else None)
         return 0
-    if len(argv) == 2 and argv[0] == "check":
-        problems = check(argv[1], sys.stdin.read())
+    if len(argv) >= 2 and argv[0] == "check":
+        problems = check(argv[1], sys.stdin.read(),
+                         {int(a) for a in argv[2:]})
         for p in problems[:40]:
             print(p)
         if len(problems) > 40:
