@@ -1,7 +1,7 @@
 #!/bin/bash
-# Without a terminal the program refuses to start: one line on standard
-# error, exit status 2, nothing written in the directory. --help and
-# --version need no terminal.
+# Without a terminal, or in one smaller than 80 x 25, the program refuses to
+# start: one line on standard error, exit status 2, nothing written in the
+# directory. --help and --version need no terminal.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 cd "$E2E_DISK" || exit 1
@@ -25,6 +25,18 @@ for option in --help --version; do
   [[ -s $err ]] && e2e_fail "wrote to standard error: $(cat "$err")"
 done
 grep -q '[0-9]\.[0-9]' "$out" || e2e_fail "--version shows no version number"
+[[ -z $(ls -A "$E2E_DISK") ]] || e2e_fail "left files: $(ls -A "$E2E_DISK")"
+# A terminal smaller than 80 x 25 is refused the same way.
+for size in 79x25 80x24; do
+  E2E_NAME="no_terminal ($size terminal)"
+  E2E_SIZE=$size
+  e2e_start
+  e2e_wait_end 2
+  e2e_wait_prompt
+  e2e_check_stty
+  e2e_screen_has "torvanel-menu: " || e2e_fail "no message"
+  e2e_stop
+done
 [[ -z $(ls -A "$E2E_DISK") ]] || e2e_fail "left files: $(ls -A "$E2E_DISK")"
 E2E_NAME=no_terminal
 e2e_pass
