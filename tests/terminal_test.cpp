@@ -1,0 +1,295 @@
+// The terminal back-end on a pseudo-terminal: modes, keys, frames, signals.
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/failure.h"
+#include "test_support.h"
+
+using console::Keyboard;
+using console::ProgramEnd;
+using console::Screen;
+using console::Terminal;
+
+namespace {
+
+class Pty {
+ public:
+  Pty(int rows = 25, int columns = 80) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    Resize(rows, columns);
+  }
+  ~Pty() {
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+  void Resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // What the program has sent so far.
+  std::string Output() {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) break;
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+  termios Modes() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+Keyboard WaitForKeys(Terminal& terminal, const Screen& screen, std::size_t count) {
+  Keyboard keyboard;
+  for (int i = 0; i < 50 && keyboard.Size() < count && !keyboard.BreakPending(); ++i) {
+    terminal.Wait(keyboard, screen);
+  }
+  return keyboard;
+}
+
+TEST(Terminal, TakesRawModeAndGivesTheModesBackExactly) {
+  Pty pty;
+  const termios before = pty.Modes();
+  Screen screen;
+  {
+    Terminal terminal(pty.slave(), pty.slave());
+    const termios raw = pty.Modes();
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    EXPECT_EQ(fcntl(pty.slave(), F_GETFL) & O_NONBLOCK, 0);
+    const std::string start = pty.Output();
+    EXPECT_NE(start.find("\x1b[?7l"), std::string::npos);
+    EXPECT_NE(start.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(start.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
+
+    screen.Move(7, 9);
+    screen.Write("Bye");
+    terminal.Close(screen);
+  }
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+  const std::string end = pty.Output();
+  EXPECT_NE(end.find("Bye"), std::string::npos);
+  const std::size_t restore = end.find("\x1b[0m");
+  ASSERT_NE(restore, std::string::npos);
+  const std::string tail = end.substr(restore);
+  EXPECT_NE(tail.find("\x1b[?7h"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b[7;12H"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(Terminal, FlushWritesOnlyWhenTheScreenChanged) {
+  Pty pty;
+  Screen screen;
+  Terminal terminal(pty.slave(), pty.slave());
+  pty.Output();
+  terminal.Flush(screen);
+  EXPECT_GT(pty.Output().size(), 2000u);
+  terminal.Flush(screen);
+  EXPECT_EQ(pty.Output(), "");
+  screen.Move(2, 2);
+  screen.Write("x");
+  terminal.Flush(screen);
+  EXPECT_EQ(pty.Output(), "\x1b[?2026h\x1b[2;2Hx\x1b[?2026l");
+  terminal.Close(screen);
+}
+
+TEST(Terminal, KeysArriveDecodedAndInOrder) {
+  Pty pty;
+  Screen screen;
+  Terminal terminal(pty.slave(), pty.slave());
+  pty.Type("a\xc2\xa3\x1b[A\r\x03");
+  Keyboard keyboard = WaitForKeys(terminal, screen, 5);
+  EXPECT_EQ(keyboard.Take(), "a");
+  EXPECT_EQ(keyboard.Take(), "\x9c");
+  EXPECT_EQ(keyboard.Take(), std::string("\0\x48", 2));
+  EXPECT_EQ(keyboard.Take(), "\r");
+  EXPECT_EQ(keyboard.Take(), "\x03");
+  EXPECT_FALSE(keyboard.BreakPending());
+
+  // A lone Esc is decided by the wait's own time-out.
+  pty.Type("\x1b");
+  keyboard = WaitForKeys(terminal, screen, 1);
+  EXPECT_EQ(keyboard.Take(), "\x1b");
+
+  pty.Type("\x1c");
+  keyboard = WaitForKeys(terminal, screen, 1);
+  EXPECT_TRUE(keyboard.BreakPending());
+  terminal.Close(screen);
+}
+
+TEST(Terminal, ReadsNoMoreThanTheKeyboardHasRoomFor) {
+  Pty pty;
+  Screen screen;
+  Terminal terminal(pty.slave(), pty.slave());
+  pty.Type(std::string(1000, 'k'));
+  Keyboard keyboard = WaitForKeys(terminal, screen, Keyboard::kCapacity);
+  EXPECT_EQ(keyboard.Size(), Keyboard::kCapacity);
+  // The rest waits in the terminal, and comes as room is made.
+  for (int i = 0; i < 100; ++i) keyboard.Take();
+  terminal.Collect(keyboard);
+  EXPECT_EQ(keyboard.Size(), Keyboard::kCapacity);
+  int queued = 0;
+  ioctl(pty.slave(), FIONREAD, &queued);
+  EXPECT_EQ(queued, 1000 - 356);
+  terminal.Close(screen);
+}
+
+TEST(Terminal, InterruptSignalsAreCtrlBreakAndEndSignalsEndTheProgram) {
+  Pty pty;
+  Screen screen;
+  Terminal terminal(pty.slave(), pty.slave());
+  Keyboard keyboard;
+  terminal.Collect(keyboard);
+  raise(SIGINT);
+  EXPECT_TRUE(keyboard.BreakPending());  // at once, from the handler
+  keyboard.ClearBreak();
+  raise(SIGQUIT);
+  terminal.Collect(keyboard);
+  EXPECT_TRUE(keyboard.BreakPending());
+
+  raise(SIGTERM);
+  try {
+    terminal.Collect(keyboard);
+    ADD_FAILURE() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.signal, SIGTERM);
+  }
+  terminal.Close(screen);
+}
+
+TEST(Terminal, HangupEndsTheProgramAsSighupAndCloseStillReturns) {
+  Pty pty;
+  Screen screen;
+  Terminal terminal(pty.slave(), pty.slave());
+  pty.HangUp();
+  Keyboard keyboard;
+  try {
+    terminal.Wait(keyboard, screen);
+    terminal.Wait(keyboard, screen);
+    ADD_FAILURE() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.signal, SIGHUP);
+  }
+  terminal.Close(screen);
+}
+
+TEST(Terminal, TooSmallShowsANoticeThenRepaintsWhenLargeEnough) {
+  Pty pty;
+  Screen screen;
+  screen.Write("PICTURE");
+  Terminal terminal(pty.slave(), pty.slave());
+  terminal.Flush(screen);
+  pty.Output();
+  pty.Resize(20, 60);
+  raise(SIGWINCH);
+  terminal.Flush(screen);
+  const std::string notice = pty.Output();
+  EXPECT_NE(notice.find("needs a terminal of at least 80 x 25"), std::string::npos);
+  EXPECT_EQ(notice.find("PICTURE"), std::string::npos);
+  screen.Write(" more");
+  terminal.Flush(screen);
+  EXPECT_EQ(pty.Output(), "");  // nothing is drawn while too small
+  pty.Resize(30, 100);
+  raise(SIGWINCH);
+  terminal.Flush(screen);
+  const std::string repaint = pty.Output();
+  EXPECT_NE(repaint.find("PICTURE more"), std::string::npos);
+  EXPECT_GT(repaint.size(), 2000u);
+  terminal.Close(screen);
+}
+
+TEST(Terminal, LendGivesTheUsersModesAndReclaimDoesNotRepaint) {
+  Pty pty;
+  const termios before = pty.Modes();
+  Screen screen;
+  screen.Write("menu");
+  Terminal terminal(pty.slave(), pty.slave());
+  terminal.Flush(screen);
+  pty.Output();
+  screen.ShowCursor(true);
+  terminal.Lend(screen);
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+  const std::string lent = pty.Output();
+  EXPECT_NE(lent.find("\x1b[?7h"), std::string::npos);
+  EXPECT_NE(lent.find("\x1b[?25h"), std::string::npos);
+  raise(SIGINT);  // the child's, not ours
+  screen.ShowCursor(false);
+  terminal.Reclaim(screen);
+  EXPECT_FALSE(SameModes(pty.Modes(), before));
+  pty.Output();
+  Keyboard keyboard;
+  terminal.Collect(keyboard);
+  EXPECT_FALSE(keyboard.BreakPending());
+  terminal.Flush(screen);
+  EXPECT_EQ(pty.Output(), "");  // what the child wrote stays
+  screen.Move(25, 1);
+  screen.Write("P");
+  terminal.Flush(screen);
+  const std::string after = pty.Output();
+  EXPECT_NE(after.find("\x1b[25H\x1b[0;37;40mP"), std::string::npos) << after;
+  terminal.Close(screen);
+}
+
+TEST(Terminal, UsableNeedsATerminalOnBothSides) {
+  // The test runner's own descriptors are whatever they are; a pipe on
+  // standard input is never usable.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int saved = dup(0);
+  dup2(fds[0], 0);
+  std::string problem;
+  EXPECT_FALSE(Terminal::Usable(&problem));
+  EXPECT_EQ(problem, "standard input is not a terminal");
+  dup2(saved, 0);
+  close(saved);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace
