@@ -25,9 +25,7 @@ E2E_DIR=""
 e2e_log() { printf '%s\n' "$*" >&2; }
 
 e2e_cleanup() {
-  if [[ -n $E2E_SERVER ]]; then
-    tmux -L "$E2E_SERVER" kill-server 2>/dev/null
-  fi
+  e2e_stop
   if [[ -n $E2E_DIR && -d $E2E_DIR ]]; then
     rm -rf -- "$E2E_DIR"
   fi
@@ -126,7 +124,12 @@ e2e_start() {
 # e2e_stop: ends the tmux server (and the program, if still running), so
 # that e2e_start can run the program again.
 e2e_stop() {
-  [[ -n $E2E_SERVER ]] && tmux -L "$E2E_SERVER" kill-server 2>/dev/null
+  [[ -n $E2E_SERVER ]] || return 0
+  local socket
+  socket=$(tmux -L "$E2E_SERVER" display -p '#{socket_path}' 2>/dev/null)
+  tmux -L "$E2E_SERVER" kill-server 2>/dev/null
+  # The server leaves its socket behind.
+  [[ -n $socket && -S $socket ]] && rm -f -- "$socket"
   E2E_SERVER=""
 }
 
