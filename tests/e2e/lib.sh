@@ -302,8 +302,8 @@ e2e_started() {
 # condition has not come within a second (a screen may drop keys typed
 # before its text is complete).
 e2e_press_until() {
-  local key=$1 cond=$2 tries
-  for tries in 1 2 3 4 5; do
+  local key=$1 cond=$2 _
+  for _ in 1 2 3 4 5; do
     e2e_keys "$key"
     e2e_wait_until -t 1 "$cond" && return 0
   done
