@@ -10,7 +10,7 @@ repo=$(pwd -P)
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target torvanel-menu torvanel-command >/dev/null
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-disk.XXXXXX")
+scratch=$(mktemp -d -t torvanel-disk.XXXXXX)
 cp -R examples/disk/. "$scratch"
 
 export COMSPEC="$repo/build/src/tools/torvanel-command"

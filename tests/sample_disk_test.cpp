@@ -169,7 +169,7 @@ TEST_F(DiskCopy, CommandsExtractIntoTheDrivesOfTheDisk) {
 
 TEST_F(DiskCopy, CommandsRefuseToClimbOutOfTheDisk) {
   const std::vector<std::string> lines = {"3 c:\\..\\..\\x", "3 ..", "3 c:..\\x", "3 a\\b\\..",
-                                          "3 c:/tmp/../../x"};
+                                          "3 c:/up/../../x"};
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     EXPECT_EQ(RunQuietly(line), 1);
