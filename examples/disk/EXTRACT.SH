@@ -15,7 +15,7 @@ fi
 name=$1
 archive=$2
 destination=$3
-disk=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd -P) || exit 1
+disk=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd -P) || exit 1
 
 lower='abcdefghijklmnopqrstuvwxyz'
 upper='ABCDEFGHIJKLMNOPQRSTUVWXYZ'
@@ -30,6 +30,7 @@ case $destination in
     rest=$destination
     ;;
 esac
+# shellcheck disable=SC1003 # the backslash, not a quote
 rest=$(printf '%s' "$rest" | tr '\\' '/')
 
 case /$rest/ in
