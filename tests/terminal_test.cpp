@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "console/failure.h"
 #include "test_support.h"
@@ -159,6 +161,21 @@ TEST(Terminal, KeysArriveDecodedAndInOrder) {
   pty.Type("\x1c");
   keyboard = WaitForKeys(terminal, screen, 1);
   EXPECT_TRUE(keyboard.BreakPending());
+
+  // A pending break with no key does not make waiting return at once: the
+  // program polls on until a key comes, and must sleep meanwhile.
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    pty.Type("z");
+  });
+  int waits = 0;
+  while (keyboard.Empty() && waits < 1000) {
+    terminal.Wait(keyboard, screen);
+    ++waits;
+  }
+  typist.join();
+  EXPECT_LE(waits, 2);
+  EXPECT_EQ(keyboard.Take(), "z");
   terminal.Close(screen);
 }
 

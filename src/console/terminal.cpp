@@ -446,10 +446,13 @@ void Terminal::Collect(Keyboard& keyboard) {
 void Terminal::Wait(Keyboard& keyboard, const Screen& screen) {
   Impl& t = *impl_;
   g_keyboard.store(&keyboard);
+  // A break already pending is no news: the program keeps polling until a
+  // key comes, and must sleep meanwhile.
+  const bool had_break = keyboard.BreakPending();
   t.HandleEvents();
   t.Paint(screen);
   t.Pump(keyboard);
-  if (!keyboard.Empty() || keyboard.BreakPending()) return;
+  if (!keyboard.Empty() || (keyboard.BreakPending() && !had_break)) return;
 
   int timeout = -1;
   if (const auto deadline = t.decoder.Deadline()) {
