@@ -324,3 +324,74 @@ e2e_through_start_screens() {
       || e2e_fail "M did not leave the offers screen"
   fi
 }
+
+# ---- Ways out: what the shell finds after the program ----
+
+# e2e_check_no_leftover: the shell reads a command typed now as it was typed,
+# so no input byte the program left unread reached the shell before it.
+e2e_check_no_leftover() {
+  e2e_type 'echo "LEFT-$((6 * 7))-OVER"'
+  e2e_keys Enter
+  e2e_wait_until e2e_screen_has "LEFT-42-OVER" \
+    || e2e_fail "the shell did not run the command typed after the program (input left over?)"
+}
+
+# e2e_check_left_as_was BEFORE: the screen still shows BEFORE (an
+# e2e_capture taken while the program ran) where the shell's prompt has not
+# written: every row equal except the prompt's, which keeps what came before
+# the prompt.
+e2e_check_left_as_was() {
+  local before=$1 after row=0 prompt_row=0 line
+  e2e_wait_prompt
+  after=$(e2e_capture)
+  while IFS= read -r line; do
+    row=$((row + 1))
+    [[ $line == *"$E2E_PROMPT"* ]] && prompt_row=$row
+  done <<< "$after"
+  (( prompt_row > 0 )) || e2e_fail "no prompt on the screen"
+  local -a old new
+  mapfile -t old <<< "$before"
+  mapfile -t new <<< "$after"
+  for ((row = 1; row <= 25; row++)); do
+    (( row == prompt_row )) && continue
+    [[ ${old[row - 1]:-} == "${new[row - 1]:-}" ]] \
+      || e2e_fail "row $row changed: was \"${old[row - 1]:-}\""
+  done
+  line=${new[prompt_row - 1]}
+  local head=${line%%"$E2E_PROMPT"*}
+  [[ ${old[prompt_row - 1]:-} == "$head"* ]] \
+    || e2e_fail "row $prompt_row before the prompt changed: was \"${old[prompt_row - 1]:-}\""
+}
+
+# e2e_cpu_ticks PID: processor time used so far (user + system, in ticks).
+e2e_cpu_ticks() {
+  local stat
+  stat=$(<"/proc/$1/stat") || return 1
+  stat=${stat##*) }
+  local -a f
+  read -r -a f <<< "$stat"
+  # Fields 14 and 15 of the whole line are the 12th and 13th after "(comm) ".
+  printf '%s\n' $(( f[11] + f[12] ))
+}
+
+# e2e_check_idle PID MILLISECONDS: the process uses (nearly) no processor
+# time for that long: it sleeps while it waits.
+e2e_check_idle() {
+  local t0 t1
+  t0=$(e2e_cpu_ticks "$1") || e2e_fail "process $1 is gone"
+  sleep "$(printf '0.%03d' "$2")"
+  t1=$(e2e_cpu_ticks "$1") || e2e_fail "process $1 is gone"
+  (( t1 - t0 <= 5 )) || e2e_fail "the program used $((t1 - t0)) ticks of processor time while waiting"
+}
+
+# e2e_gone PID: the process has ended (gone, or a zombie nobody reaped).
+e2e_gone() {
+  local state
+  state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null) || return 0
+  [[ -z $state || $state == Z ]]
+}
+
+# e2e_pane_modes: the pane's terminal settings as `stty -g` gives them.
+e2e_pane_modes() {
+  stty -g -F "$(e2e_tmux display -p -t e2e '#{pane_tty}')"
+}
