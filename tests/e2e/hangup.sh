@@ -1,0 +1,56 @@
+#!/bin/bash
+# The terminal goes away (its window is closed) while the destination field
+# waits for keys and while the extraction command runs: the program ends
+# within moments, by the hangup, and leaves no process behind.
+# Arguments: torvanel-menu, torvanel-command.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$1"
+e2e_make_pix
+printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
+
+QUESTION=" Extract from archive? (Y/N) "
+FIELD_TITLE="Enter the drive and directory to copy the program to:"
+
+FAKE=$E2E_DIR/fake-interpreter
+cat > "$FAKE" <<SH
+#!/bin/sh
+echo \$\$ > '$E2E_DIR/interpreter.pid'
+echo 'INTERPRETER WAITING'
+sleep 30
+SH
+chmod +x "$FAKE"
+E2E_ENV=("COMSPEC=$FAKE")
+
+# Closes the window and waits for the processes to end.
+hang_up() {
+  local pid
+  e2e_tmux kill-pane -t e2e 2>/dev/null
+  for pid in "$@"; do
+    e2e_wait_until -t 2 e2e_gone "$pid" \
+      || e2e_fail "process $pid ($(tr '\0' ' ' < "/proc/$pid/cmdline")) still runs 2 seconds after the hangup"
+  done
+  e2e_stop
+}
+
+for where in field command; do
+  E2E_NAME="hangup (in the $where)"
+  e2e_start
+  e2e_through_start_screens
+  e2e_wait_image
+  e2e_keys 1
+  e2e_wait_text "$QUESTION"
+  e2e_keys y
+  e2e_wait_text "$FIELD_TITLE"
+  pid=$(e2e_program_pid)
+  if [[ $where == field ]]; then
+    hang_up "$pid"
+  else
+    rm -f -- "$E2E_DIR/interpreter.pid"
+    e2e_keys Enter
+    e2e_wait_text "INTERPRETER WAITING"
+    hang_up "$pid" "$(<"$E2E_DIR/interpreter.pid")"
+  fi
+done
+
+E2E_NAME=hangup
+e2e_pass
