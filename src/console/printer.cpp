@@ -15,13 +15,19 @@ namespace console {
 
 namespace {
 
-void WriteAll(int fd, std::string_view bytes) {
+// Writes all the bytes; false (with errno set) when a write fails.
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail();
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 // A device or a file, opened for appending on the first byte.
@@ -39,10 +45,10 @@ class DevicePrinter : public Printer {
       fd_ = open(path_.c_str(), flags, 0666);
       if (fd_ < 0) Fail();
       struct stat st;
-      if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) Fail();
+      if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) Abandon();
       fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     }
-    WriteAll(fd_, bytes);
+    if (!WriteAll(fd_, bytes)) Abandon();
   }
   void Finish() override {
     if (fd_ < 0) return;
@@ -52,6 +58,14 @@ class DevicePrinter : public Printer {
   }
 
  private:
+  // A failed job is over: the failure is reported once, here, and the
+  // Finish that follows has nothing left to do.
+  [[noreturn]] void Abandon() {
+    close(fd_);
+    fd_ = -1;
+    Fail();
+  }
+
   std::string path_;
   bool create_;
   int fd_ = -1;
@@ -68,6 +82,7 @@ class PipePrinter : public Printer {
     }
   }
   void Send(std::string_view bytes) override {
+    if (ended_early_) return;
     if (fd_ < 0) {
       // A command that stops reading makes writes fail, not kill us.
       signal(SIGPIPE, SIG_IGN);
@@ -81,20 +96,32 @@ class PipePrinter : public Printer {
       }
       fd_ = ends[1];
     }
-    WriteAll(fd_, bytes);
+    if (WriteAll(fd_, bytes)) return;
+    // A command that has stopped reading has ended or is about to: whether
+    // it took the job is its exit status, whenever it stopped reading; the
+    // rest of the job is not sent. Any other write failure fails the job.
+    const bool stopped_reading = errno == EPIPE;
+    if (!Close() || !stopped_reading) Fail();
+    ended_early_ = true;
   }
   void Finish() override {
-    if (fd_ < 0) return;
-    close(fd_);
-    fd_ = -1;
-    const int status = WaitProgram(pid_);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail();
+    ended_early_ = false;
+    if (fd_ >= 0 && !Close()) Fail();
   }
 
  private:
+  // Closes the pipe and waits for the command; true when it succeeded.
+  bool Close() {
+    close(fd_);
+    fd_ = -1;
+    const int status = WaitProgram(pid_);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
   std::string command_;
   int fd_ = -1;
   pid_t pid_ = -1;
+  bool ended_early_ = false;  // the command ended before the job did
 };
 
 }  // namespace

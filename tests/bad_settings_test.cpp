@@ -1,0 +1,231 @@
+// Bad settings of the environment: a COMSPEC that names nothing that can
+// run, or an interpreter that ends at once; a TORVANEL_PRINTER that cannot be
+// written to, or a print command that does not read or fails. The whole
+// program runs on each and ends either as usual or on the error screen with
+// status 1, never hanging.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/run_menu.h"
+#include "test_support.h"
+
+using namespace console;
+using testing_support::LastScreen;
+using testing_support::ReadFile;
+using testing_support::RowText;
+using testing_support::RunProgram;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kError = "Sorry, an error has occured while running this program";
+
+class Watchdog {
+ public:
+  Watchdog() { alarm(60); }
+  ~Watchdog() { alarm(0); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+};
+
+bool Root() { return geteuid() == 0; }
+
+void MakeScript(const std::string& path, const std::string& body) {
+  WriteFile(path, "#!/bin/sh\n" + body);
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+void ExpectErrorScreen(const RunResult& r) {
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(RowText(LastScreen(), 1), kError + std::string(80 - kError.size(), ' '));
+}
+
+bool PromptShown(const VirtualConsole& vc) {
+  for (const Screen::Memory& m : vc.waits()) {
+    if (RowText(m, 25, 1, 17) == " Press Return... ") return true;
+  }
+  return false;
+}
+
+// ---- COMSPEC ----
+
+struct ComspecCase {
+  const char* name;
+  // The value; "@" stands for the test's directory.
+  std::optional<std::string> value;
+  bool runs;  // the prompt follows and the menu comes back
+};
+
+std::vector<ComspecCase> ComspecCases() {
+  return {
+      {"Unset", std::nullopt, false},
+      {"Empty", "", false},
+      {"Tabs", "\t \t", false},
+      {"MissingFile", "@/none", false},
+      {"Directory", "@", false},
+      {"DanglingSymlink", "@/gone", false},
+      {"ScriptWithAMissingInterpreter", "@/badbang", false},
+      {"RelativeNameIsNotLookedUpInPath", "true", false},
+      {"ExitsAtOnce", "@/quick", true},
+      {"ExitsAtOnceAfterLeadingBlanks", "  @/quick", true},
+      {"ExitsWithAFailure", "@/fails", true},
+      {"KilledByASignal", "@/killed", true},
+      {"ClosesItsOutputAndInput", "@/closes", true},
+  };
+}
+
+void PrintTo(const ComspecCase& c, std::ostream* os) { *os << c.name; }
+
+class BadComspec : public ::testing::TestWithParam<ComspecCase> {};
+
+TEST_P(BadComspec, RunsOrEndsOnTheErrorScreen) {
+  const ComspecCase& c = GetParam();
+  TempDir dir;
+  WriteFile("SCREEN.PIX", std::string(4000, '\x07'));
+  WriteFile("3.TXT", "Item\r\n");
+  fs::create_symlink("none", "gone");
+  WriteFile("badbang", "#!/nonexistent/interpreter\n");
+  fs::permissions("badbang", fs::perms::owner_all);
+  MakeScript("quick", "exit 0\n");
+  MakeScript("fails", "exit 9\n");
+  MakeScript("killed", "kill -KILL $$\n");
+  MakeScript("closes", "exec <&- >&- 2>&-\nexit 0\n");
+  std::optional<ScopedEnv> env;
+  if (c.value) {
+    std::string value = *c.value;
+    if (const std::size_t at = value.find('@'); at != std::string::npos) {
+      value.replace(at, 1, dir.path());
+    }
+    env.emplace("COMSPEC", value.c_str());
+  } else {
+    env.emplace("COMSPEC", nullptr);
+  }
+  Watchdog watchdog;
+  VirtualConsole vc;
+  vc.Pause().Keys(" M").Pause().Keys("3").Pause().Keys("y").Pause().Keys("\r").Pause().Keys("\r");
+  vc.Pause().Keys("q");
+  const RunResult r = RunProgram(vc, app::RunMenu);
+  if (c.runs) {
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(PromptShown(vc));
+    EXPECT_EQ(vc.keys_left(), 0u);
+  } else {
+    ExpectErrorScreen(r);
+    EXPECT_FALSE(PromptShown(vc));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, BadComspec, ::testing::ValuesIn(ComspecCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- TORVANEL_PRINTER ----
+
+struct PrinterCase {
+  const char* name;
+  std::string setting;  // "@" stands for the test's directory
+  bool prints;          // the form is accepted and the menu follows
+  const char* skip_as_root = nullptr;
+};
+
+std::vector<PrinterCase> PrinterCases() {
+  return {
+      {"MissingDirectory", "/nonexistent/dir/p", false},
+      {"PathThroughAFile", "@/file/p", false},
+      {"ReadOnlyFile", "@/readonly", false, "root writes to a file of mode 444"},
+      {"DeviceWithNoRoom", "/dev/full", false},
+      {"FifoWithoutAReader", "@/fifo", false},
+      {"CommandThatExitsBeforeReading", "|true", true},
+      {"CommandThatFailsBeforeReading", "|exit 3", false},
+      {"CommandKilledByASignal", "|kill -KILL $$", false},
+      {"CommandThatReadsPartAndSucceeds", "|head -c 10 >/dev/null", true},
+      {"EmptyCommand", "|", true},
+  };
+}
+
+void PrintTo(const PrinterCase& c, std::ostream* os) { *os << c.name; }
+
+class BadPrinter : public ::testing::TestWithParam<PrinterCase> {};
+
+TEST_P(BadPrinter, PrintsOrEndsOnTheErrorScreen) {
+  const PrinterCase& c = GetParam();
+  if (c.skip_as_root && Root()) GTEST_SKIP() << "running as root: " << c.skip_as_root;
+  TempDir dir;
+  WriteFile("SCREEN.PIX", std::string(4000, '\x07'));
+  WriteFile("file", "a file\n");
+  WriteFile("readonly", "kept\n");
+  chmod("readonly", 0444);
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  std::string setting = c.setting;
+  if (const std::size_t at = setting.find('@'); at != std::string::npos) {
+    setting.replace(at, 1, dir.path());
+  }
+  ScopedEnv printer("TORVANEL_PRINTER", setting.c_str());
+  Watchdog watchdog;
+  VirtualConsole vc;
+  vc.Pause().Keys(" ").Pause().Keys("P").Pause().Keys("M").Pause().Keys("q");
+  const RunResult r = RunProgram(vc, app::RunMenu);
+  if (c.prints) {
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0);
+  } else {
+    ExpectErrorScreen(r);
+  }
+  EXPECT_EQ(ReadFile("file"), "a file\n");
+  EXPECT_EQ(ReadFile("readonly"), "kept\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(, BadPrinter, ::testing::ValuesIn(PrinterCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// A print command that closes its input and then ends: the write after
+// that fails at once, and what counts is the command's exit status. A
+// failure is reported once, through the error screen, which must itself
+// come up (finishing the failed job must not fail again).
+class PrintCommandStopsReading : public ::testing::TestWithParam<int> {};
+
+TEST_P(PrintCommandStopsReading, ItsExitStatusDecidesAndTheErrorScreenComesUp) {
+  const int exit_status = GetParam();
+  TempDir dir;
+  const std::string command =
+      "|exec 0<&-; : >closed; exit " + std::to_string(exit_status);
+  ScopedEnv printer("TORVANEL_PRINTER", command.c_str());
+  Watchdog watchdog;
+  VirtualConsole vc;
+  const RunResult r = RunProgram(vc, [&] {
+    try {
+      // The first text starts the command, which may or may not have
+      // closed its input by then; the second surely finds it closed.
+      PrintText("first");
+      while (!fs::exists("closed")) usleep(1000);
+      PrintText("second");
+      EndPrintLine();
+      WriteText("printed");  // ends the job
+    } catch (const Failure&) {
+      app::ErrorScreen();
+    }
+  });
+  if (exit_status == 0) {
+    EXPECT_FALSE(r.ended || r.failed);
+    EXPECT_EQ(RowText(LastScreen(), 1, 1, 7), "printed");
+  } else {
+    ExpectErrorScreen(r);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PrintCommandStopsReading, ::testing::Values(0, 3));
