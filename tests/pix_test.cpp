@@ -209,6 +209,81 @@ TEST(AnsiConverter, ErasesWithTheCurrentColours) {
   EXPECT_EQ(result.image[2 * (2 * 80 + 79) + 1], 0x47);    // (3, 80)
 }
 
+// ---- UTF-8 text as a terminal shows it ----
+
+pix::AnsiOptions Utf8() {
+  pix::AnsiOptions options;
+  options.utf8 = true;
+  return options;
+}
+
+TEST(AnsiConverterUtf8, TakesToAnsiOutputBackToTheSameImage) {
+  // Every glyph but the blank ones (0 and 255), every attribute, and full
+  // rows whose newline must not leave an empty row.
+  Image image{};
+  for (std::size_t cell = 0; cell < image.size() / 2; ++cell) {
+    image[2 * cell] = static_cast<std::uint8_t>(1 + cell % 254);
+    image[2 * cell + 1] = static_cast<std::uint8_t>((cell * 7) % 256);
+  }
+  const auto back = pix::ConvertAnsi(pix::ImageToAnsi(image), Utf8());
+  ASSERT_EQ(back.error, AnsiError::kNone);
+  EXPECT_EQ(back.unmapped, 0u);
+  EXPECT_TRUE(back.image == image) << FirstDifference(back.image, image);
+}
+
+TEST(AnsiConverterUtf8, ReadsAScreenCaptureOfATerminal) {
+  // As a terminal multiplexer prints its pane: colours carried from row to
+  // row, trailing blank cells left out, bright colours as SGR 90-107.
+  const std::string full_row = "\x1b[96m\x1b[44m\u250c" + std::string(78, 'x') + "\u2510\n";
+  const std::string capture = full_row +
+                              "\u2502\x1b[93mHi\x1b[39m \x1b[5mB\x1b[0m\n"  // row 2
+                              "\n"                                           // row 3, untouched
+                              "\x1b[30m\x1b[47m Press Return... \x1b[49m\x1b[39mok\xe2\x82\n"
+                              "\x1b[101m\u263a\u25ba\u2302\u00a3\u20ac\xff\n";
+  const auto result = pix::ConvertAnsi(capture, Utf8());
+  ASSERT_EQ(result.error, AnsiError::kNone);
+  std::vector<Cell> cells;
+  cells.push_back({1, 1, 0xDA, 0x1B});
+  for (int c = 2; c <= 79; ++c) cells.push_back({1, c, 'x', 0x1B});
+  cells.push_back({1, 80, 0xBF, 0x1B});
+  for (const Cell& c : std::vector<Cell>{{2, 1, 0xB3, 0x1B}, {2, 2, 'H', 0x1E}, {2, 3, 'i', 0x1E},
+                                         {2, 4, ' ', 0x17}, {2, 5, 'B', 0x97}}) {
+    cells.push_back(c);
+  }
+  const std::string prompt = " Press Return... ";
+  for (std::size_t i = 0; i < prompt.size(); ++i) {
+    cells.push_back({4, static_cast<int>(i + 1), static_cast<unsigned char>(prompt[i]), 0x70});
+  }
+  const int after = static_cast<int>(prompt.size());
+  cells.push_back({4, after + 1, 'o', 0x07});
+  cells.push_back({4, after + 2, 'k', 0x07});
+  cells.push_back({4, after + 3, '?', 0x07});  // a character cut short by the newline
+  // Bright red background without iCE colours: plain red; the euro sign has
+  // no glyph and 0xFF is no UTF-8.
+  for (const Cell& c : std::vector<Cell>{{5, 1, 0x01, 0x47}, {5, 2, 0x10, 0x47}, {5, 3, 0x7F, 0x47},
+                                         {5, 4, 0x9C, 0x47}, {5, 5, '?', 0x47}, {5, 6, '?', 0x47}}) {
+    cells.push_back(c);
+  }
+  const Image want = Expected(cells);
+  EXPECT_TRUE(result.image == want) << FirstDifference(result.image, want);
+  EXPECT_EQ(result.unmapped, 3u);
+
+  // Without the option the same bytes are code page 437 art: the newline
+  // after the full row leaves an empty row.
+  const auto dos = pix::ConvertAnsi(full_row + "y");
+  EXPECT_EQ(dos.image[2 * 160], 'y');
+}
+
+TEST(FromAnsi, Utf8OptionNotesCharactersWithoutAGlyph) {
+  TempDir dir;
+  WriteFile("cap.txt", "\u2588\u20ac\n");
+  const ToolRun run = RunTool({"from-ansi", "--utf8", "cap.txt", "-o", "out.pix"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(AsImage(ReadFile("out.pix")) == Expected({{1, 1, 0xDB, 0x07}, {1, 2, '?', 0x07}}));
+  EXPECT_TRUE(OneLineNaming(run.err, "cap.txt")) << run.err;
+  EXPECT_NE(run.err.find("1 characters"), std::string::npos) << run.err;
+}
+
 // ---- Bad input ----
 
 struct BadArt {
@@ -343,7 +418,7 @@ TEST(Show, HandsTheFirst4000BytesToTheTerminal) {
 TEST(Arguments, BadOnesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"paint", "x"}, {"check"}, {"check", "a", "b"}, {"to-ansi", "x", "-o", "y"},
-      {"from-ansi", "x", "-o"}, {"check", "-q", "x"},
+      {"from-ansi", "x", "-o"}, {"check", "-q", "x"}, {"to-ansi", "--utf8", "x"},
   };
   for (const auto& args : cases) {
     const ToolRun run = RunTool(args);

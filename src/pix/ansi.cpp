@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/cp437.h"
+
 namespace pix {
 
 namespace {
@@ -17,6 +19,19 @@ constexpr std::uint8_t kEscape = 27;
 
 // ANSI colour order (red first) to PC order (blue first).
 constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The code page 437 byte whose glyph is this character, or -1. The
+// pictures of bytes 1-31 and 127 count too: a terminal shows them.
+int ByteOfGlyph(char32_t character) {
+  const int byte = console::ByteOfCharacter(character);
+  if (byte >= 0) return byte;
+  if (character < 0x80) return -1;
+  for (int code = 1; code < 32; ++code) {
+    if (console::GlyphOf(static_cast<std::uint8_t>(code)) == character) return code;
+  }
+  if (console::GlyphOf(127) == character) return 127;
+  return -1;
+}
 
 }  // namespace
 
@@ -58,7 +73,7 @@ void AnsiConverter::Feed(std::string_view bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     switch (state_) {
       case State::kText:
-        Text(byte);
+        TextByte(byte);
         break;
       case State::kEscape:
         if (byte == kEndOfFile) {
@@ -98,7 +113,7 @@ void AnsiConverter::Feed(std::string_view bytes) {
           // Not part of any sequence: the sequence is dropped and the byte
           // taken as text.
           state_ = State::kText;
-          Text(byte);
+          TextByte(byte);
         }
         break;
     }
@@ -111,7 +126,65 @@ AnsiError AnsiConverter::Finish() {
     error_ = AnsiError::kCutOff;
     error_offset_ = sequence_start_;
   }
+  if (!done() && utf8_left_ > 0) {
+    utf8_left_ = 0;
+    Unmapped();  // the input ends inside a character
+  }
   return error_;
+}
+
+void AnsiConverter::TextByte(std::uint8_t byte) {
+  if (options_.utf8 && (byte >= 0x80 || utf8_left_ > 0)) {
+    Utf8Byte(byte);
+  } else {
+    Text(byte);
+  }
+}
+
+void AnsiConverter::Utf8Byte(std::uint8_t byte) {
+  if (utf8_left_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+      if (--utf8_left_ > 0) return;
+      const bool valid = code_point_ >= utf8_least_ && code_point_ <= 0x10FFFF &&
+                         !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
+      const int code = valid ? ByteOfGlyph(code_point_) : -1;
+      if (code < 0) {
+        Unmapped();
+      } else {
+        Put(static_cast<std::uint8_t>(code));
+      }
+      return;
+    }
+    // A character cut short: it counts as one bad character, and this byte
+    // is read afresh.
+    utf8_left_ = 0;
+    Unmapped();
+    if (byte < 0x80) {
+      Text(byte);
+      return;
+    }
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    code_point_ = byte & 0x1Fu;
+    utf8_left_ = 1;
+    utf8_least_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    code_point_ = byte & 0x0Fu;
+    utf8_left_ = 2;
+    utf8_least_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    code_point_ = byte & 0x07u;
+    utf8_left_ = 3;
+    utf8_least_ = 0x10000;
+  } else {
+    Unmapped();  // a stray continuation byte or no UTF-8 lead byte
+  }
+}
+
+void AnsiConverter::Unmapped() {
+  ++unmapped_;
+  Put('?');
 }
 
 void AnsiConverter::Fail(AnsiError error) {
@@ -130,10 +203,12 @@ void AnsiConverter::Text(std::uint8_t byte) {
       break;
     case '\r':
       column_ = 1;
+      wrap_pending_ = false;
       break;
     case '\n':
       row_ = std::min(row_ + 1, kRowCap);
       column_ = 1;
+      wrap_pending_ = false;
       break;
     default:
       Put(byte);
@@ -142,6 +217,11 @@ void AnsiConverter::Text(std::uint8_t byte) {
 }
 
 void AnsiConverter::Put(std::uint8_t code) {
+  if (wrap_pending_) {
+    wrap_pending_ = false;
+    column_ = 1;
+    row_ = std::min(row_ + 1, kRowCap);
+  }
   if (row_ <= kRows) {
     const std::size_t at = static_cast<std::size_t>(((row_ - 1) * kColumns + (column_ - 1)) * 2);
     image_[at] = code;
@@ -149,8 +229,10 @@ void AnsiConverter::Put(std::uint8_t code) {
     if (image_[at + 1] & 0x80) used_bit7_ = true;
   }
   // As on the DOS screen, writing column 80 puts the cursor on the next row
-  // at once.
-  if (++column_ > kColumns) {
+  // at once; a terminal keeps it on column 80 until the next character.
+  if (options_.utf8 && column_ == kColumns) {
+    wrap_pending_ = true;
+  } else if (++column_ > kColumns) {
     column_ = 1;
     row_ = std::min(row_ + 1, kRowCap);
   }
@@ -172,6 +254,8 @@ bool AnsiConverter::Move(long& target, long value) {
 }
 
 void AnsiConverter::Sequence(std::uint8_t final_byte) {
+  // Anything but a colour change ends a held wrap, as in a terminal.
+  if (final_byte != 'm') wrap_pending_ = false;
   long n = 0;
   switch (final_byte) {
     case 'A':  // cursor up
@@ -327,6 +411,7 @@ Conversion ConvertAnsi(std::string_view input, AnsiOptions options) {
   result.error_offset = converter.error_offset();
   result.image = converter.image();
   result.used_bit7 = converter.used_bit7();
+  result.unmapped = converter.unmapped();
   return result;
 }
 

@@ -42,6 +42,12 @@ struct AnsiOptions {
   // iCE colours: SGR 5 and SGR 100-107 ask for a bright background. Both
   // kinds of art keep that request in bit 7 of the attribute.
   bool ice_colours = false;
+  // UTF-8 text as a terminal shows it (what to-ansi prints, or a capture
+  // of a terminal's screen with its colours): each character is taken back
+  // to its code page 437 byte, and a row that fills all 80 columns is ended
+  // by its own newline, as a terminal holds the wrap until the next
+  // character.
+  bool utf8 = false;
 };
 
 enum class AnsiError {
@@ -76,13 +82,19 @@ class AnsiConverter {
   std::size_t error_offset() const { return error_offset_; }
   // Whether any cell got bit 7 of its attribute set.
   bool used_bit7() const { return used_bit7_; }
+  // With utf8: how many characters had no code page 437 glyph or were not
+  // valid UTF-8; each was drawn as '?'.
+  std::size_t unmapped() const { return unmapped_; }
 
   const Image& image() const { return image_; }
 
  private:
   enum class State { kText, kEscape, kCsi };
 
+  void TextByte(std::uint8_t byte);  // text, decoded as UTF-8 with utf8
   void Text(std::uint8_t byte);
+  void Utf8Byte(std::uint8_t byte);
+  void Unmapped();
   void Put(std::uint8_t code);
   void Sequence(std::uint8_t final_byte);
   void Graphics();
@@ -101,6 +113,13 @@ class AnsiConverter {
   std::size_t error_offset_ = 0;
   std::size_t sequence_start_ = 0;
   bool used_bit7_ = false;
+  std::size_t unmapped_ = 0;
+
+  // A UTF-8 character being read: its code point so far and how many
+  // continuation bytes are still to come.
+  char32_t code_point_ = 0;
+  int utf8_left_ = 0;
+  char32_t utf8_least_ = 0;  // the smallest code point of that length
 
   // The cursor on an 80-column canvas that grows downwards; rows past 25
   // are not kept.
@@ -108,6 +127,9 @@ class AnsiConverter {
   long column_ = 1;
   long saved_row_ = 1;
   long saved_column_ = 1;
+  // With utf8: column 80 has been written and the cursor waits there; the
+  // next character starts the next row, a newline or a move does not.
+  bool wrap_pending_ = false;
 
   // Graphic rendition: ANSI colour numbers 0-7, plus 8 when SGR 90-97 or
   // 100-107 asked for the bright one.
@@ -133,6 +155,7 @@ struct Conversion {
   AnsiError error = AnsiError::kNone;
   std::size_t error_offset = 0;
   bool used_bit7 = false;
+  std::size_t unmapped = 0;
 };
 Conversion ConvertAnsi(std::string_view input, AnsiOptions options = {});
 

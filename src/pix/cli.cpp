@@ -24,6 +24,8 @@ constexpr char kHelp[] =
     "                                   would, until a key is pressed\n"
     "  from-ansi FILE.ANS [-o OUTPUT]   convert ANSI art into a screen image, written\n"
     "                                   to OUTPUT or to standard output (not a terminal)\n"
+    "    --utf8                         the art is UTF-8 text as a terminal shows it\n"
+    "                                   (to-ansi's output, a capture of a terminal)\n"
     "  to-ansi FILE                     print the image as UTF-8 text in colour\n"
     "  check FILE                       say whether the menu can use the file\n"
     "  --help, --version\n"
@@ -62,20 +64,24 @@ bool WriteStream(std::FILE* to, const void* bytes, std::size_t count) {
   return std::fwrite(bytes, 1, count, to) == count && std::fflush(to) == 0;
 }
 
-int FromAnsi(const std::string& input, const std::string& output, const PixIo& io) {
+int FromAnsi(const std::string& input, const std::string& output, bool utf8, const PixIo& io) {
   if (output.empty() && io.out_is_terminal) {
     Say(io.err, "torvanel-pix: not writing a screen image to a terminal; use -o FILE or redirect the output");
     return kUsage;
   }
   AnsiFileResult result;
   std::string problem;
-  if (!ConvertAnsiFile(input, result, problem)) {
+  if (!ConvertAnsiFile(input, result, problem, utf8)) {
     Say(io.err, "torvanel-pix: " + input + ": " + problem);
     return kFailed;
   }
   if (result.sauce.ice_colours && result.used_bit7) {
     Say(io.err, "torvanel-pix: " + input +
                     ": note: iCE colours; the menu shows bright backgrounds (attribute bit 7) blinking");
+  }
+  if (result.unmapped > 0) {
+    Say(io.err, "torvanel-pix: " + input + ": note: " + std::to_string(result.unmapped) +
+                    " characters have no code page 437 glyph or are not UTF-8; drawn as '?'");
   }
   if (output.empty()) {
     if (!WriteStream(io.out, result.image.data(), result.image.size())) {
@@ -105,6 +111,7 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   std::vector<std::string> files;
   std::string output;
   bool have_output = false;
+  bool utf8 = false;
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -124,6 +131,8 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
       output = args[++i];
       have_output = true;
       if (output.empty()) return Usage(io, "-o needs a file name");
+    } else if (!options_end && a == "--utf8") {
+      utf8 = true;
     } else if (!options_end && a.size() > 1 && a[0] == '-') {
       return Usage(io, "unknown option '" + a + "'");
     } else if (command.empty()) {
@@ -137,9 +146,10 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   if (!known) return Usage(io, "unknown command '" + command + "'");
   if (files.size() != 1) return Usage(io, command + " takes one file");
   if (have_output && command != "from-ansi") return Usage(io, "-o belongs to from-ansi");
+  if (utf8 && command != "from-ansi") return Usage(io, "--utf8 belongs to from-ansi");
   const std::string& file = files[0];
 
-  if (command == "from-ansi") return FromAnsi(file, output, io);
+  if (command == "from-ansi") return FromAnsi(file, output, utf8, io);
 
   if (command == "check") {
     const Verdict verdict = CheckImage(file);

@@ -139,7 +139,7 @@ Verdict CheckImage(const std::string& path) {
   return verdict;
 }
 
-bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::string& problem) {
+bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::string& problem, bool utf8) {
   File file(path);
   struct stat status {};
   if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0) {
@@ -181,7 +181,10 @@ bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::strin
     }
   }
 
-  AnsiConverter converter(AnsiOptions{result.sauce.ice_colours});
+  AnsiOptions options;
+  options.ice_colours = result.sauce.ice_colours;
+  options.utf8 = utf8;
+  AnsiConverter converter(options);
   char buffer[1 << 16];
   unsigned long long taken = 0;
   while (!converter.done() && taken < data_end) {
@@ -206,6 +209,7 @@ bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::strin
   }
   result.image = converter.image();
   result.used_bit7 = converter.used_bit7();
+  result.unmapped = converter.unmapped();
   return true;
 }
 

@@ -22,14 +22,17 @@ struct Verdict {
 Verdict CheckImage(const std::string& path);
 
 // Converts an ANSI art file, read in pieces; the SAUCE record decides iCE
-// colours and is never taken as art. On failure returns false with a
+// colours and is never taken as art. With `utf8` the file is UTF-8 text as
+// a terminal shows it (see AnsiOptions). On failure returns false with a
 // problem in a few words.
 struct AnsiFileResult {
   Image image;
   Sauce sauce;
   bool used_bit7 = false;
+  std::size_t unmapped = 0;  // characters drawn as '?' (utf8 only)
 };
-bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::string& problem);
+bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::string& problem,
+                     bool utf8 = false);
 
 // The image as UTF-8 text in 16-colour SGR: each row's cells as their code
 // page 437 glyphs, blink as SGR 5, each row ending with a reset and a
