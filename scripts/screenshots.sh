@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Makes the pictures of the menu's screens in docs/screens from the real
+# program: builds it, runs it on a scratch copy of the sample disk in an
+# 80 x 25 tmux pane, goes through the screens with keys as a user would,
+# captures each screen with its colours, turns the capture into a PC screen
+# image (torvanel-pix from-ansi --utf8) and draws that in the PC's 8 x 16
+# font with ansilove.
+#   how-to-use.png      the first start-up screen
+#   offers.png          the subscription and upgrade offers
+#   menu.png            the menu picture, SCREEN.PIX
+#   description.png     key 3: the program's description and the question
+#   path-field.png      Y: the destination field
+#   command-output.png  Return: the extraction command's output
+# Usage: scripts/screenshots.sh [BUILD-DIR]   (default: build)
+# Installs tmux and ansilove with apt-get when they are missing.
+set -euo pipefail
+cd "$(dirname -- "$0")/.."
+repo=$(pwd -P)
+build=${1:-build}
+out=docs/screens
+timeout=15   # seconds for any one screen to come
+
+say() { printf 'screenshots: %s\n' "$*" >&2; }
+die() { say "$*"; exit 1; }
+
+# install PACKAGE COMMAND: installs the Debian package when the command is
+# missing (updating the package lists only if the first try fails).
+install() {
+  command -v "$2" >/dev/null && return 0
+  local apt=(apt-get)
+  if [[ $(id -u) != 0 ]]; then
+    command -v sudo >/dev/null || die "$2 is missing: install the package $1"
+    apt=(sudo apt-get)
+  fi
+  command -v apt-get >/dev/null || die "$2 is missing: install $1"
+  say "installing $1"
+  export DEBIAN_FRONTEND=noninteractive
+  "${apt[@]}" install -y -qq "$1" >/dev/null \
+    || { "${apt[@]}" update -qq >/dev/null && "${apt[@]}" install -y -qq "$1" >/dev/null; } \
+    || die "could not install $1"
+}
+install tmux tmux
+install ansilove ansilove
+
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target torvanel-menu torvanel-command torvanel-pix >/dev/null
+case $build in /*) ;; *) build=$repo/$build ;; esac
+menu=$build/src/app/torvanel-menu
+pix=$build/src/pix/torvanel-pix
+
+work=$(mktemp -d -t torvanel-shots.XXXXXX)
+server=torvanel-shots-$$
+T=(tmux -L "$server")
+cleanup() {
+  local socket
+  socket=$("${T[@]}" display -p '#{socket_path}' 2>/dev/null) || socket=
+  "${T[@]}" kill-server 2>/dev/null || true
+  [[ -n $socket && -S $socket ]] && rm -f -- "$socket"
+  rm -rf -- "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+mkdir "$work/disk"
+cp -R examples/disk/. "$work/disk"
+
+# The pane gets the 16 standard colours (no COLORTERM), which a capture
+# gives back as PC colours; the printer is a file in the scratch directory.
+cmd=$(printf 'cd %q && exec env -u COLORTERM -u SSH_CONNECTION LANG=C.UTF-8 LC_ALL=C.UTF-8 COMSPEC=%q TORVANEL_PRINTER=%q %q' \
+  "$work/disk" "$build/src/tools/torvanel-command" "$work/PRINTER.TXT" "$menu")
+LC_ALL=C.UTF-8 "${T[@]}" -f /dev/null new-session -d -x 80 -y 25 -s shots "$cmd" \; \
+  set -g status off \; set -g escape-time 0 \; set -g remain-on-exit on \; \
+  set -g default-size 80x25 >/dev/null
+"${T[@]}" resize-window -t shots -x 80 -y 25 2>/dev/null || true
+
+capture() { "${T[@]}" capture-pane -p "$@" -t shots; }
+now() { date +%s%N; }
+
+# wait_screen TEXT: waits until TEXT is on the screen and the screen has
+# stayed the same for a moment (the program waits for a key).
+wait_screen() {
+  local deadline=$(( $(now) + timeout * 1000000000 )) before after
+  while :; do
+    if [[ $(capture) == *"$1"* ]]; then
+      before=$(capture -e)
+      sleep 0.3
+      after=$(capture -e)
+      [[ $before == "$after" ]] && return 0
+    fi
+    if (( $(now) >= deadline )); then
+      say "\"$1\" did not come; the screen shows:"
+      capture >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
+
+# shot NAME: the screen as docs/screens/NAME.png.
+shot() {
+  capture -e > "$work/$1.txt"
+  local notes
+  notes=$("$pix" from-ansi --utf8 "$work/$1.txt" -o "$work/$1.bin" 2>&1) \
+    || die "$1: $notes"
+  [[ -z $notes ]] || die "$1: $notes"
+  ansilove -q -t bin -c 80 -o "$out/$1.png" "$work/$1.bin" >/dev/null \
+    || die "$1: ansilove failed"
+  say "$out/$1.png"
+}
+
+# press KEY TEXT: sends the key and waits for TEXT. The key is sent again
+# only while the screen has not changed at all (a screen drops keys typed
+# before it is drawn), never once it has reacted.
+press() {
+  local before tries=1 sent
+  before=$(capture -e)
+  "${T[@]}" send-keys -t shots "$1"
+  sent=$(now)
+  local deadline=$(( sent + timeout * 1000000000 ))
+  while [[ $(capture) != *"$2"* ]]; do
+    if (( $(now) >= deadline )); then
+      break
+    elif (( tries < 5 && $(now) - sent > 1000000000 )) && [[ $(capture -e) == "$before" ]]; then
+      "${T[@]}" send-keys -t shots "$1"
+      sent=$(now)
+      tries=$((tries + 1))
+    fi
+    sleep 0.05
+  done
+  wait_screen "$2"
+}
+
+mkdir -p "$out"
+wait_screen "Press a key to continue..."
+shot how-to-use
+press Space "P=Print subscription form / M=Menu"
+shot offers
+press m "Press 1-6 for details"
+shot menu
+press 3 " Extract from archive? (Y/N) "
+shot description
+press y " Enter path or Return for default "
+shot path-field
+press Enter "Press Return..."
+shot command-output
+press Enter "Press 1-6 for details"
+"${T[@]}" send-keys -t shots q
+deadline=$(( $(now) + timeout * 1000000000 ))
+until [[ $("${T[@]}" display -p -t shots '#{pane_dead}') == 1 ]]; do
+  (( $(now) < deadline )) || die "the menu did not end after Q"
+  sleep 0.05
+done
