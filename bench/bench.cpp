@@ -5,7 +5,9 @@
 // judges a figure by failing.
 //
 //   torvanel-bench [--menu PATH] [--runs N] [--keys N] [--big-runs N]
-//                  [--no-big] [--no-dialog]
+//                  [--no-big] [--no-dialog] [--dump]
+//
+// --dump shows on standard error what the program sent for every key.
 
 #include <fcntl.h>
 #include <pty.h>
@@ -442,22 +444,47 @@ std::vector<std::string> Environment(const Setup& setup, const std::string& dir)
 // One key and the program's complete answer to it.
 struct Answer {
   double ms;
+  double cpu_ms;  // the program's processor time for the answer
   std::size_t bytes;
   std::size_t bound;
   std::string text;
 };
 
+bool g_dump = false;
+
+// The bytes as C escapes, for --dump.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == 0x1b) {
+      out += "\\e";
+    } else if (b < 0x20 || b == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 Answer Step(Child& c, Vt& vt, std::string_view key) {
   const Vt before = vt;
   const std::size_t from = c.out().size();
+  const std::uint64_t cpu = c.RunTimeNs();
   const auto sent = c.Send(key);
   if (!c.WaitAnswer()) throw Failure("no answer to a key");
   Answer a;
+  a.cpu_ms = static_cast<double>(c.RunTimeNs() - cpu) / 1e6;
   a.text = c.out().substr(from);
   a.ms = Ms(c.last_byte() - sent);
   a.bytes = a.text.size();
   vt.Feed(a.text);
   a.bound = FrameBound(before, vt);
+  if (g_dump) std::fprintf(stderr, "key %s: %zu bytes (bound %zu): %s\n", Escaped(key).c_str(), a.bytes, a.bound,
+                           Escaped(a.text).c_str());
   return a;
 }
 
@@ -505,10 +532,12 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle) {
     F("panel bytes").Add(static_cast<double>(a.bytes));
     F("panel bound").Add(static_cast<double>(a.bound));
     F("latency panel").Add(a.ms);
+    F("cpu panel").Add(a.cpu_ms);
     a = Step(c, vt, "n");
     F("repaint bytes").Add(static_cast<double>(a.bytes));
     F("repaint bound").Add(static_cast<double>(a.bound));
     F("latency repaint").Add(a.ms);
+    F("cpu repaint").Add(a.cpu_ms);
     F("repaint differences").Add(Differences(vt, disk.pix));
   }
 
@@ -523,6 +552,7 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle) {
       F("path key bytes").Add(static_cast<double>(a.bytes));
       F("path key bound").Add(static_cast<double>(a.bound));
       F("latency path key").Add(a.ms);
+      F("cpu path key").Add(a.cpu_ms);
     }
     for (int i = 0; i < 2; ++i) {
       a = Step(c, vt, "\x7f");
@@ -706,6 +736,9 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   PrintLatency("key 3 in the menu (panel drawn)", F("latency panel"), Ratio("/cat", m("latency panel"), cat, 1.25));
   PrintLatency("N (menu repainted)", F("latency repaint"), Ratio("/cat", m("latency repaint"), cat, 1.25));
   PrintLatency("Esc in the Return prompt (waits its time-out)", F("latency esc"));
+  PrintFigure("processor time for a path field key", F("cpu path key"), "ms", 3);
+  PrintFigure("processor time for the panel (key 3)", F("cpu panel"), "ms", 3);
+  PrintFigure("processor time for the repaint (N)", F("cpu repaint"), "ms", 3);
 
   std::printf("\nStart-up and memory\n");
   PrintFigure("printf of as many bytes, start to end (floor)", F("printf ms"), "ms", 3);
@@ -741,7 +774,7 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
     PrintFigure("dialog --inputbox peak memory", F("dialog inputbox maxrss"), "KB", 0);
 
     std::printf("\nOurs / dialog's (medians)\n");
-    const double dialog_rss = std::max(m("dialog msgbox maxrss"), m("dialog inputbox maxrss"));
+    const double dialog_rss = std::min(m("dialog msgbox maxrss"), m("dialog inputbox maxrss"));
     std::printf("  %-46s %s\n", "start-up to the first complete screen",
                 Ratio("", m("startup ms"), m("dialog startup ms"), 1.0).c_str());
     std::printf("  %-46s %s\n", "first-paint bytes (how-to-use / msgbox)",
@@ -751,7 +784,7 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
                 Ratio("", m("latency path key"), m("latency dialog key"), 1.0).c_str());
     std::printf("  %-46s %s\n", "idle cpu per second (path field / inputbox)",
                 Ratio("", m("idle cpu path field"), m("idle cpu dialog inputbox"), NAN).c_str());
-    std::printf("  %-46s %s\n", "peak memory (session / larger dialog)",
+    std::printf("  %-46s %s\n", "peak memory (session / smaller dialog)",
                 Ratio("", m("session maxrss"), dialog_rss, 0.6).c_str());
   }
   (void)setup;
@@ -781,7 +814,8 @@ int Main(int argc, char** argv) {
     else if (arg == "--big-runs") setup.big_runs = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--no-big") setup.big = false;
     else if (arg == "--no-dialog") with_dialog = false;
-    else throw Failure("usage: torvanel-bench [--menu PATH] [--runs N] [--keys N] [--big-runs N] [--no-big] [--no-dialog]");
+    else if (arg == "--dump") g_dump = true;
+    else throw Failure("usage: torvanel-bench [--menu PATH] [--runs N] [--keys N] [--big-runs N] [--no-big] [--no-dialog] [--dump]");
   }
   char real[4096];
   if (realpath(setup.menu.c_str(), real) == nullptr || access(real, X_OK) != 0) {

@@ -184,7 +184,6 @@ Screen Varied() {
   return s;
 }
 
-std::string Bracketed(const std::string& body) { return "\x1b[?2026h" + body + "\x1b[?2026l"; }
 
 TEST(Renderer, FirstPaintShowsTheMemoryExactlyInBothColourModes) {
   for (bool truecolor : {false, true}) {
@@ -245,19 +244,19 @@ TEST(Renderer, OneChangedCellIsOneMoveAndItsGlyph) {
   s.Write("\x01");
   std::string frame = renderer.Frame(s);
   vt.Feed(frame);
-  EXPECT_EQ(frame, Bracketed("\x1b[10;5H\xe2\x98\xba"));
+  EXPECT_EQ(frame, "\x1b[10;5H\xe2\x98\xba");
   // Another colour: one SGR with only what changed.
   s.SetColours(7, 1);
   s.Move(10, 6);
   s.Write("\r");
   frame = renderer.Frame(s);
   vt.Feed(frame);
-  EXPECT_EQ(frame, Bracketed("\x1b[44m\xe2\x99\xaa"));
+  EXPECT_EQ(frame, "\x1b[44m\xe2\x99\xaa");
   s.SetColours(23, 1);  // blinking light grey on blue
   s.Write("\x1b");
   frame = renderer.Frame(s);
   vt.Feed(frame);
-  EXPECT_EQ(frame, Bracketed("\x1b[5m\xe2\x86\x90"));
+  EXPECT_EQ(frame, "\x1b[5m\xe2\x86\x90");
   s.SetColours(7, 0);
   s.Move(25, 80);
   s.Write("z");
@@ -282,7 +281,7 @@ TEST(Renderer, ChangesAlongARowUseTheCheapestMoves) {
   s.Move(6, 1);
   s.Write("d");
   const std::string frame = renderer.Frame(s);
-  EXPECT_EQ(frame, Bracketed("\x1b[5;10Ha  b\x1b[26Cc\n\rd"));
+  EXPECT_EQ(frame, "\x1b[5;10Ha  b\x1b[26Cc\n\rd");
   vt.Feed(frame);
   EXPECT_EQ(vt.Differences(s.memory()), 0);
 }
@@ -306,7 +305,40 @@ TEST(Renderer, CursorIsShownOnlyWhenVisibleAndFollowsThePosition) {
   EXPECT_TRUE(vt.cursor_shown());
   EXPECT_EQ(vt.Differences(s.memory()), 0);
   s.ShowCursor(false);
-  EXPECT_EQ(renderer.Frame(s), Bracketed("\x1b[?25l"));
+  EXPECT_EQ(renderer.Frame(s), "\x1b[?25l");
+}
+
+TEST(Renderer, SmallFramesGoBareAndLargeOnesAsOneSynchronizedUpdate) {
+  Screen s;
+  Renderer renderer(false);
+  Vt vt;
+  vt.Feed(renderer.Frame(s));
+  s.ShowCursor(true);
+  s.Move(5, 5);
+  vt.Feed(renderer.Frame(s));
+  // The echo of a typed key is its glyph: the cursor moves on by itself.
+  s.Write("a");
+  const std::string echo = renderer.Frame(s);
+  EXPECT_EQ(echo, "a");
+  vt.Feed(echo);
+  // A row in many colours is more than a short write: the cursor is hidden
+  // while it is drawn, inside one synchronized update.
+  for (int col = 1; col <= 80; ++col) {
+    s.SetColours(col % 16, col % 8);
+    s.Move(7, col);
+    s.Write("#");
+  }
+  s.Move(5, 6);
+  const std::string frame = renderer.Frame(s);
+  EXPECT_GT(frame.size(), Renderer::kSmallFrame);
+  EXPECT_EQ(frame.rfind("\x1b[?2026h\x1b[?25l", 0), 0u);
+  EXPECT_EQ(frame.substr(frame.size() - 14), "\x1b[?25h\x1b[?2026l");
+  vt.Feed(frame);
+  EXPECT_EQ(vt.sync_depth(), 0);
+  EXPECT_TRUE(vt.cursor_shown());
+  EXPECT_EQ(vt.row(), 5);
+  EXPECT_EQ(vt.col(), 6);
+  EXPECT_EQ(vt.Differences(s.memory()), 0);
 }
 
 TEST(Renderer, ScrolledRowsUseTheTerminalsScrollAndEndEqual) {
@@ -339,7 +371,7 @@ TEST(Renderer, AfterALendOnlyWhatTheProgramWritesIsPaintedWithAbsoluteMoves) {
   s.Move(25, 1);
   s.Write(" Press Return... ");
   const std::string frame = renderer.Frame(s);
-  EXPECT_EQ(frame.rfind("\x1b[?2026h\x1b[25H\x1b[0;", 0), 0u) << frame;
+  EXPECT_EQ(frame.rfind("\x1b[25H\x1b[0;", 0), 0u) << frame;
   vt.Feed(frame);
   EXPECT_EQ(vt.At(1, 1).glyph, "c");  // the child's text stays
   EXPECT_EQ(vt.Differences(s.memory()), 14);  // "child output" and "$ "

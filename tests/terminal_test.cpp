@@ -136,7 +136,7 @@ TEST(Terminal, FlushWritesOnlyWhenTheScreenChanged) {
   screen.Move(2, 2);
   screen.Write("x");
   terminal.Flush(screen);
-  EXPECT_EQ(pty.Output(), "\x1b[?2026h\x1b[2;2Hx\x1b[?2026l");
+  EXPECT_EQ(pty.Output(), "\x1b[2;2Hx");
   terminal.Close(screen);
 }
 

@@ -95,15 +95,32 @@ std::string Renderer::Frame(const Screen& screen) {
   const std::uint64_t scrolled = screen.scroll_count() - scrolls_;
   scrolls_ = screen.scroll_count();
 
-  Shown plain = shown_;
-  std::string body = Paint(plain, screen);
+  // A small frame goes out as it is: one short write reaches the terminal
+  // whole, so neither the synchronized update nor hiding the cursor while
+  // drawing would show anything different, and they would cost more than
+  // the change itself (the echo of a typed key is one glyph).
+  Shown chosen = shown_;
+  std::string body = Changes(chosen, screen, scrolled, false);
+  if (body.size() <= kSmallFrame) {
+    shown_ = chosen;
+    return body;
+  }
+  chosen = shown_;
+  body = Changes(chosen, screen, scrolled, true);
+  shown_ = chosen;
+  return "\x1b[?2026h" + body + "\x1b[?2026l";
+}
+
+std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled, bool hide_cursor) const {
+  Shown plain = shown;
+  std::string body = Paint(plain, screen, hide_cursor);
   Shown chosen = plain;
 
   // Rows 1-24 have moved up: the terminal can scroll them too, when that
   // costs less than repainting them.
-  if (scrolled > 0 && scrolled < 24 && !shown_.clear_first && !body.empty()) {
+  if (scrolled > 0 && scrolled < 24 && !shown.clear_first && !body.empty()) {
     const int lines = static_cast<int>(scrolled);
-    Shown moved = shown_;
+    Shown moved = shown;
     for (int i = 0; i < Index(25 - lines, 1); ++i) moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
     for (int i = Index(25 - lines, 1); i < Index(25, 1); ++i) moved.cells[i] = kUnknown;
     // The new rows take whatever colours the terminal fills with, so they
@@ -113,18 +130,17 @@ std::string Renderer::Frame(const Screen& screen) {
     scroll += "\x1b[r";
     moved.row = 1;
     moved.column = 1;
-    std::string alternative = scroll + Paint(moved, screen);
+    std::string alternative = scroll + Paint(moved, screen, hide_cursor);
     if (alternative.size() < body.size()) {
       body = std::move(alternative);
       chosen = moved;
     }
   }
-  shown_ = chosen;
-  if (body.empty()) return body;
-  return "\x1b[?2026h" + body + "\x1b[?2026l";
+  shown = chosen;
+  return body;
 }
 
-std::string Renderer::Paint(Shown& shown, const Screen& screen) const {
+std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor) const {
   const Screen::Memory& memory = screen.memory();
   std::string out;
   if (shown.clear_first) {
@@ -142,7 +158,7 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen) const {
     }
   }
   if (first_change >= 0) {
-    if (shown.cursor_shown != 0) {
+    if (hide_cursor && shown.cursor_shown != 0) {
       out += "\x1b[?25l";
       shown.cursor_shown = 0;
     }

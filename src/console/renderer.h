@@ -14,13 +14,17 @@ namespace console {
 
 class Renderer {
  public:
+  // Frames up to this many bytes are sent bare.
+  static constexpr std::size_t kSmallFrame = 256;
+
   // `truecolor`: exact VGA colours as 24-bit SGR; otherwise the 16 ANSI
   // colours.
   explicit Renderer(bool truecolor);
 
   // The bytes that bring the terminal from what it shows to `screen`
   // (cells, cursor visibility and place), wrapped as one synchronized
-  // update; empty when the terminal already shows it.
+  // update with the cursor hidden while drawing unless they are at most
+  // kSmallFrame bytes; empty when the terminal already shows it.
   std::string Frame(const Screen& screen);
 
   // Nothing of what the terminal shows is known: the next frame clears it
@@ -47,7 +51,10 @@ class Renderer {
     bool clear_first = false;
   };
 
-  std::string Paint(Shown& shown, const Screen& screen) const;
+  // The cheapest bytes for the change, by a plain repaint or by scrolling
+  // `scrolled` rows first; `shown` becomes what the terminal shows after.
+  std::string Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled, bool hide_cursor) const;
+  std::string Paint(Shown& shown, const Screen& screen, bool hide_cursor) const;
   std::string Move(const Shown& shown, int row, int column, const Screen::Memory& memory) const;
   void Colours(Shown& shown, std::uint8_t attribute, std::string& out) const;
   void AppendColour(std::string& out, int colour, bool background) const;
