@@ -108,6 +108,7 @@ Key CodedKey(int code, int modifiers) {
   if (modifiers & kAlt) return AltKey(ch);
   if (modifiers & kCtrl) {
     if (ch >= 'a' && ch <= 'z') return Key(1, static_cast<char>(ch - 'a' + 1));
+    if (ch == '@') return Extended(3);  // Ctrl+@ gives code 0, 3 as on the PC
     if (ch >= '@' && ch <= '_') return Key(1, static_cast<char>(ch - '@'));
     return {};
   }

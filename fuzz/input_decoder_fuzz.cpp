@@ -1,0 +1,59 @@
+// The key decoder fed random bytes, in random pieces, at random times.
+// Every decoded key is one byte (never 0) or code 0 and a scan code, a
+// break carries no key, and once the Esc wait is over nothing is left
+// waiting for time.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+
+#include "console/input_decoder.h"
+
+using console::InputDecoder;
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void Drain(InputDecoder& decoder) {
+  InputDecoder::Event event;
+  while (decoder.Next(event)) {
+    if (event.is_break) {
+      Check(event.key.empty());
+    } else if (event.key.size() == 1) {
+      Check(event.key[0] != '\0');
+    } else {
+      Check(event.key.size() == 2 && event.key[0] == '\0');
+    }
+  }
+  Check(!decoder.HasEvents());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const std::chrono::milliseconds wait(input.ConsumeIntegralInRange<int>(1, 300));
+  InputDecoder decoder(wait);
+  InputDecoder::TimePoint now{};
+  while (input.remaining_bytes() > 0) {
+    const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 24);
+    const std::string bytes = input.ConsumeBytesAsString(length);
+    decoder.Feed(bytes, now);
+    now += std::chrono::milliseconds(input.ConsumeIntegralInRange<int>(0, 2 * static_cast<int>(wait.count())));
+    if (input.ConsumeBool()) {
+      decoder.Expire(now);
+      // Whatever was due has been decided.
+      if (const auto deadline = decoder.Deadline()) Check(*deadline > now);
+    }
+    if (input.ConsumeBool()) Drain(decoder);
+  }
+  now += wait + std::chrono::milliseconds(1);
+  decoder.Expire(now);
+  if (const auto deadline = decoder.Deadline()) Check(*deadline > now);
+  Drain(decoder);
+  return 0;
+}
