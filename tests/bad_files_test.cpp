@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,6 +170,8 @@ std::vector<ImageCase> ImageCases() {
   };
 }
 
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+
 class BadImageFile : public ::testing::TestWithParam<ImageCase> {};
 
 TEST_P(BadImageFile, EndsShownOrOnTheErrorScreenAndChangesNothing) {
@@ -276,6 +279,8 @@ std::vector<DescriptionCase> DescriptionCases() {
        Expect::kError, kText, "root reads a file of mode 000"},
   };
 }
+
+void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
 
 class BadDescriptionFile : public ::testing::TestWithParam<DescriptionCase> {};
 
