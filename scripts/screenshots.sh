@@ -23,9 +23,9 @@ timeout=15   # seconds for any one screen to come
 say() { printf 'screenshots: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
-# install PACKAGE COMMAND: installs the Debian package when the command is
+# need PACKAGE COMMAND: installs the Debian package when the command is
 # missing (updating the package lists only if the first try fails).
-install() {
+need() {
   command -v "$2" >/dev/null && return 0
   local apt=(apt-get)
   if [[ $(id -u) != 0 ]]; then
@@ -39,8 +39,8 @@ install() {
     || { "${apt[@]}" update -qq >/dev/null && "${apt[@]}" install -y -qq "$1" >/dev/null; } \
     || die "could not install $1"
 }
-install tmux tmux
-install ansilove ansilove
+need tmux tmux
+need ansilove ansilove
 
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target torvanel-menu torvanel-command torvanel-pix >/dev/null
