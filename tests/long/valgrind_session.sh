@@ -1,0 +1,10 @@
+#!/bin/sh
+# Runs the in-process memory session under valgrind: it fails on any leak
+# of the program's own memory or any invalid access. Status 77: no valgrind.
+# Usage: valgrind_session.sh LONG_TESTS [VIEWS]
+tests=$1
+views=${2:-300}
+command -v valgrind >/dev/null 2>&1 || { echo "valgrind not found: skipped"; exit 77; }
+TORVANEL_SESSION_VIEWS=$views exec valgrind --quiet --error-exitcode=99 \
+  --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
+  "$tests" --gtest_filter='MemorySession.*'
