@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program twice, normally (build/) and with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/), and runs every test in both
-# (unit tests and the end-to-end terminal tests). Exits non-zero when a
-# build or a test fails.
+# (unit tests, the long tests and the end-to-end terminal tests); then
+# fuzzes each fuzz target for FUZZ_SECONDS (20) seconds. Exits non-zero
+# when a build, a test or a fuzz target fails.
 set -uo pipefail
 cd "$(dirname -- "$0")/.." || exit 1
 jobs=$(nproc)
@@ -38,8 +39,16 @@ failed=()
 run_tree build || failed+=(build)
 run_tree build-asan -DTORVANEL_SANITIZE=ON || failed+=(build-asan)
 
+# A short run of each fuzz target (build-fuzz/, with clang); scripts/fuzz.sh
+# with more seconds is the long run.
+if command -v "${FUZZ_CXX:-clang++}" >/dev/null 2>&1; then
+  FUZZ_BUILD_DIR=build-fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-20}" || failed+=(build-fuzz)
+else
+  echo "=== build-fuzz: no clang++, fuzzing skipped"
+fi
+
 if [ "${#failed[@]}" -ne 0 ]; then
   echo "=== FAILED in: ${failed[*]}"
   exit 1
 fi
-echo "=== Both builds passed every test"
+echo "=== Both builds passed every test, and fuzzing found nothing"
