@@ -86,7 +86,8 @@ sleep 0.2
 e2e_keys -H 1b 4f
 sleep 0.2
 e2e_type C
-e2e_keys -H 1b 5b $(printf '3%d ' {0..9} {0..9} {0..9} {0..9}) 7e
+mapfile -t digits < <(printf '3%d\n' {0..9} {0..9} {0..9} {0..9})
+e2e_keys -H 1b 5b "${digits[@]}" 7e
 e2e_type D
 e2e_wait_text ' ABCD_ '
 e2e_keys BSpace BSpace BSpace BSpace
