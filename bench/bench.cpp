@@ -427,6 +427,7 @@ Disk MakeDisk(const std::string& dir) {
 // ---- Our program ----
 
 struct Setup {
+  std::string self;
   std::string menu;
   std::string scratch;
   std::string dialog;
@@ -607,6 +608,7 @@ void CatRoundTrip(const Setup& setup, int count) {
   Child c({FindProgram("cat")}, Environment(setup, setup.scratch), setup.scratch, true);
   c.Pump(100);
   for (int k = 0; k < count; ++k) {
+    c.Pump(kQuietMs);  // the pace of the program's keys: a pause between
     const std::size_t from = c.out().size();
     const auto sent = c.Send("x");
     while (c.out().size() == from) {
@@ -615,6 +617,32 @@ void CatRoundTrip(const Setup& setup, int count) {
     }
     F("latency cat").Add(Ms(c.last_byte() - sent));
   }
+}
+
+// The floor for an answer of `bytes`: this program itself, answering each
+// byte it reads with that many bytes in one write.
+void AnswerFloor(const Setup& setup, std::size_t bytes, int count, const std::string& name) {
+  Child c({setup.self, "--answer", std::to_string(bytes)}, Environment(setup, setup.scratch), setup.scratch, true);
+  c.Pump(100);
+  for (int k = 0; k < count; ++k) {
+    c.Pump(kQuietMs);  // the pace of the program's keys: a pause between
+    const std::size_t from = c.out().size();
+    const auto sent = c.Send("x");
+    while (c.out().size() < from + bytes) {
+      Expect(!c.eof(), "the answering program ended");
+      c.Pump(1000, true);
+    }
+    F(name).Add(Ms(c.last_byte() - sent));
+  }
+}
+
+int AnswerBytes(std::size_t bytes) {
+  const std::string answer(bytes, 'x');
+  char byte;
+  while (read(0, &byte, 1) == 1) {
+    if (write(1, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) return 1;
+  }
+  return 0;
 }
 
 void PrintfStart(const Setup& setup, std::size_t bytes) {
@@ -733,8 +761,14 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   PrintLatency("a byte through cat (floor)", F("latency cat"));
   PrintLatency("path field key", F("latency path key"), Ratio("/cat", m("latency path key"), cat, 1.25));
   PrintLatency("path field Backspace", F("latency path backspace"), Ratio("/cat", m("latency path backspace"), cat, 1.25));
-  PrintLatency("key 3 in the menu (panel drawn)", F("latency panel"), Ratio("/cat", m("latency panel"), cat, 1.25));
-  PrintLatency("N (menu repainted)", F("latency repaint"), Ratio("/cat", m("latency repaint"), cat, 1.25));
+  PrintLatency("a byte answered with the panel's bytes (floor)", F("latency floor panel"));
+  PrintLatency("key 3 in the menu (panel drawn)", F("latency panel"),
+               Ratio("/cat", m("latency panel"), cat, 1.25) + "; " +
+                   Ratio("/floor", m("latency panel"), m("latency floor panel"), 1.25));
+  PrintLatency("a byte answered with the menu's bytes (floor)", F("latency floor repaint"));
+  PrintLatency("N (menu repainted)", F("latency repaint"),
+               Ratio("/cat", m("latency repaint"), cat, 1.25) + "; " +
+                   Ratio("/floor", m("latency repaint"), m("latency floor repaint"), 1.25));
   PrintLatency("Esc in the Return prompt (waits its time-out)", F("latency esc"));
   PrintFigure("processor time for a path field key", F("cpu path key"), "ms", 3);
   PrintFigure("processor time for the panel (key 3)", F("cpu panel"), "ms", 3);
@@ -799,8 +833,15 @@ std::string SelfDirectory() {
 }
 
 int Main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--answer") return AnswerBytes(std::strtoul(argv[2], nullptr, 10));
   Setup setup;
   setup.menu = SelfDirectory() + "/../src/app/torvanel-menu";
+  {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) throw Failure("cannot find this program");
+    setup.self.assign(self, static_cast<std::size_t>(n));
+  }
   bool with_dialog = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -849,6 +890,9 @@ int Main(int argc, char** argv) {
   for (int run = 0; run < setup.runs; ++run) {
     OurSession(setup, disk, true);
     CatRoundTrip(setup, setup.keys * 2);
+    AnswerFloor(setup, static_cast<std::size_t>(F("panel bytes").values.back()), setup.keys, "latency floor panel");
+    AnswerFloor(setup, static_cast<std::size_t>(F("repaint bytes").values.back()), setup.keys,
+                "latency floor repaint");
     PrintfStart(setup, static_cast<std::size_t>(F("startup bytes").values.back()));
     if (with_dialog) DialogSessions(setup);
     std::fprintf(stderr, "run %d of %d done\n", run + 1, setup.runs);

@@ -105,8 +105,12 @@ std::string Renderer::Frame(const Screen& screen) {
     shown_ = chosen;
     return body;
   }
-  chosen = shown_;
-  body = Changes(chosen, screen, scrolled, true);
+  // Drawn again with the cursor hidden meanwhile, unless it is hidden
+  // already, when that draws the same.
+  if (shown_.cursor_shown != 0) {
+    chosen = shown_;
+    body = Changes(chosen, screen, scrolled, true);
+  }
   shown_ = chosen;
   return "\x1b[?2026h" + body + "\x1b[?2026l";
 }

@@ -38,6 +38,7 @@ volatile std::sig_atomic_t g_continued = 0;
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_lent = 0;     // a child has the terminal
 volatile std::sig_atomic_t g_raw = 0;      // our modes are in force
+volatile std::sig_atomic_t g_signalled = 0;  // a byte may wait in the pipe
 int g_wake_fd = -1;                        // the pipe's write end
 int g_in_fd = -1;
 int g_out_fd = -1;
@@ -82,6 +83,7 @@ void OnSignal(int signal) {
       g_end_signal = signal;
       break;
   }
+  g_signalled = 1;
   if (g_wake_fd >= 0) {
     const char byte = 0;
     ssize_t ignored = write(g_wake_fd, &byte, 1);
@@ -238,10 +240,17 @@ struct Terminal::Impl {
     CheckSize();
   }
 
-  // The work of the signals recorded since last time.
-  void HandleEvents() {
-    char drain[64];
-    while (read(wake[0], drain, sizeof drain) > 0) {
+  // The work of the signals recorded since last time. True when a
+  // handler had run.
+  bool HandleEvents() {
+    // The pipe is read only when a handler has run since: most calls find
+    // nothing to do and cost no system call.
+    const bool signalled = g_signalled != 0;
+    if (signalled) {
+      g_signalled = 0;
+      char drain[64];
+      while (read(wake[0], drain, sizeof drain) > 0) {
+      }
     }
     if (g_end_signal != 0) throw ProgramEnd{0, static_cast<int>(g_end_signal)};
     if (g_stop) {
@@ -257,6 +266,7 @@ struct Terminal::Impl {
       CheckSize();
     }
     if (gone) Hangup();
+    return signalled;
   }
 
   void Paint(const Screen& screen) {
@@ -279,8 +289,9 @@ struct Terminal::Impl {
   }
 
   // Moves input that is there into the keyboard, reading the terminal only
-  // while the keyboard has room for what is read.
-  void Pump(Keyboard& keyboard) {
+  // while the keyboard has room for what is read. `readable`: a poll has
+  // just said that input waits.
+  void Pump(Keyboard& keyboard, bool readable = false) {
     if (g_break) {
       g_break = 0;
       keyboard.SetBreak();
@@ -288,8 +299,11 @@ struct Terminal::Impl {
     decoder.Expire(InputDecoder::Clock::now());
     Deliver(keyboard);
     while (!keyboard.Full() && !decoder.HasEvents()) {
-      pollfd p{in, POLLIN, 0};
-      if (poll(&p, 1, 0) <= 0 || p.revents == 0) return;
+      if (!readable) {
+        pollfd p{in, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || p.revents == 0) return;
+      }
+      readable = false;
       char buffer[Keyboard::kCapacity];
       const std::size_t room = Keyboard::kCapacity - keyboard.Size();
       const ssize_t n = read(in, buffer, room);
@@ -297,6 +311,8 @@ struct Terminal::Impl {
       if (n < 0) return;
       decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), InputDecoder::Clock::now());
       Deliver(keyboard);
+      // A read that did not fill the room took all there was.
+      if (static_cast<std::size_t>(n) < room) return;
     }
   }
 };
@@ -361,6 +377,7 @@ Terminal::Terminal(int in_fd, int out_fd) {
   g_continued = 0;
   g_stop = 0;
   g_lent = 0;
+  g_signalled = 0;
   g_wake_fd = t.wake[1];
   t.SetRestore(1, 1);
 
@@ -463,12 +480,14 @@ void Terminal::Wait(Keyboard& keyboard, const Screen& screen) {
     timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
   }
   pollfd fds[2] = {{t.in, POLLIN, 0}, {t.wake[0], POLLIN, 0}};
-  poll(fds, t.wake[0] >= 0 ? 2 : 1, timeout);
+  const bool woke = poll(fds, t.wake[0] >= 0 ? 2 : 1, timeout) > 0;
 
   // Whatever woke us: a signal's work, input, or the end of an Esc's wait.
-  t.HandleEvents();
+  // When input alone did, it is read without asking again; after a signal's
+  // work (a stop, say) it is asked again, as someone else may have read it.
+  const bool signalled = t.HandleEvents();
   t.Paint(screen);
-  t.Pump(keyboard);
+  t.Pump(keyboard, woke && !signalled && (fds[0].revents & POLLIN) != 0);
 }
 
 void Terminal::Lend(const Screen& screen) {
