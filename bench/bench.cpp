@@ -46,6 +46,9 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // How long the program must stay silent before its answer counts as
 // complete; the silence itself is never counted in a time.
 constexpr int kQuietMs = 50;
+// A start-up counts as complete after a longer silence, as a loaded machine
+// may pause a program between the writes of its first screen.
+constexpr int kStartQuietMs = 250;
 constexpr int kIdleMs = 2000;
 constexpr int kLimitMs = 20000;
 
@@ -208,15 +211,15 @@ class Child {
   }
 
   // Waits for the first byte of an answer, then for the answer to end: the
-  // program silent for kQuietMs. False when nothing came.
-  bool WaitAnswer() {
+  // program silent for `quiet_ms`. False when nothing came.
+  bool WaitAnswer(int quiet_ms = kQuietMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kLimitMs);
     const std::size_t before = out_.size();
     while (out_.size() == before && !eof_) {
       if (Clock::now() > deadline) return false;
       Pump(100, true);
     }
-    while (!eof_ && Pump(kQuietMs) > 0) {
+    while (!eof_ && Pump(quiet_ms) > 0) {
       if (Clock::now() > deadline) return false;
     }
     return out_.size() > before;
@@ -509,7 +512,7 @@ void RecordIdle(const char* place, Child& c) {
 void OurSession(const Setup& setup, const Disk& disk, bool idle) {
   Child c({setup.menu}, Environment(setup, disk.dir), disk.dir, false);
   Vt vt;
-  Expect(c.WaitAnswer(), "the program wrote nothing");
+  Expect(c.WaitAnswer(kStartQuietMs), "the program wrote nothing");
   Expect(c.out().find("Press a key to continue...") != std::string::npos, "no how-to-use screen");
   Expect(Ends(c.out(), kFrameEnd), "the how-to-use screen does not end a frame");
   F("startup ms").Add(Ms(c.last_byte() - c.start()));
@@ -587,7 +590,7 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle) {
 void DescriptionSession(const Setup& setup, const std::string& dir, std::string_view marker, const char* name) {
   Child c({setup.menu}, Environment(setup, dir), dir, false);
   Vt vt;
-  Expect(c.WaitAnswer(), "the program wrote nothing");
+  Expect(c.WaitAnswer(kStartQuietMs), "the program wrote nothing");
   Step(c, vt, " ");
   Step(c, vt, "M");
   const std::size_t from = c.out().size();
@@ -669,7 +672,7 @@ void DialogSessions(const Setup& setup) {
   {
     Child c({setup.dialog, "--msgbox", MsgboxText(), "25", "80"}, Environment(setup, setup.scratch),
             setup.scratch, false);
-    Expect(c.WaitAnswer(), "dialog wrote nothing");
+    Expect(c.WaitAnswer(kStartQuietMs), "dialog wrote nothing");
     F("dialog startup ms").Add(Ms(c.last_byte() - c.start()));
     F("dialog startup bytes").Add(static_cast<double>(c.out().size()));
     RecordIdle("dialog msgbox", c);
@@ -680,7 +683,7 @@ void DialogSessions(const Setup& setup) {
     Child c({setup.dialog, "--inputbox", "Enter the drive and directory to copy the program to:", "10", "60",
              "c:\\glyphs"},
             Environment(setup, setup.scratch), setup.scratch, false);
-    Expect(c.WaitAnswer(), "dialog wrote nothing");
+    Expect(c.WaitAnswer(kStartQuietMs), "dialog wrote nothing");
     RecordIdle("dialog inputbox", c);
     Vt vt;
     vt.Feed(c.out());
@@ -774,11 +777,11 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   PrintFigure("processor time for the panel (key 3)", F("cpu panel"), "ms", 3);
   PrintFigure("processor time for the repaint (N)", F("cpu repaint"), "ms", 3);
 
-  std::printf("\nStart-up and memory\n");
+  std::printf("\nStart-up and memory (a start-up is complete at its last byte before %d ms of silence)\n", kStartQuietMs);
   PrintFigure("printf of as many bytes, start to end (floor)", F("printf ms"), "ms", 3);
   PrintFigure("start-up to the complete how-to-use screen", F("startup ms"), "ms", 3,
               Ratio("/printf", m("startup ms"), m("printf ms"), 1.3));
-  PrintFigure("start-up bytes", F("startup bytes"), "B", 0);
+  PrintFigure("start-up bytes (the how-to-use screen)", F("startup bytes"), "B", 0);
   PrintFigure("peak memory of a whole session", F("session maxrss"), "KB", 0);
 
   if (with_big) {
@@ -792,7 +795,8 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   }
 
   if (with_dialog) {
-    std::printf("\ndialog on the closest tasks (complete = last byte before %d ms of silence, silence not counted)\n", kQuietMs);
+    std::printf("\ndialog on the closest tasks (complete = last byte before %d ms of silence, %d ms at start-up; silence not counted)\n",
+                kQuietMs, kStartQuietMs);
     PrintFigure("dialog --msgbox 23 lines, start-up", F("dialog startup ms"), "ms", 3,
                 Ratio("/printf", m("dialog startup ms"), m("printf ms"), NAN));
     PrintFigure("dialog --msgbox first paint, bytes", F("dialog startup bytes"), "B", 0);
@@ -816,8 +820,8 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
     std::printf("  %-46s %s\n", "bytes per key typed", Ratio("", m("path key bytes"), m("dialog key bytes"), NAN).c_str());
     std::printf("  %-46s %s\n", "key latency (path field / inputbox)",
                 Ratio("", m("latency path key"), m("latency dialog key"), 1.0).c_str());
-    std::printf("  %-46s %s\n", "idle cpu per second (path field / inputbox)",
-                Ratio("", m("idle cpu path field"), m("idle cpu dialog inputbox"), NAN).c_str());
+    std::printf("  %-46s %.4f ms / %.4f ms\n", "idle cpu per second (path field / inputbox)", m("idle cpu path field"),
+                m("idle cpu dialog inputbox"));
     std::printf("  %-46s %s\n", "peak memory (session / smaller dialog)",
                 Ratio("", m("session maxrss"), dialog_rss, 0.6).c_str());
   }

@@ -22,4 +22,11 @@ echo "=== building build-bench/"
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANEL_TESTS=OFF >/dev/null
 cmake --build build-bench --target torvanel-menu torvanel-bench -j4 >/dev/null
 
+# The program's own code uses no iostreams: none of their symbols may be
+# linked in.
+if command -v nm >/dev/null 2>&1; then
+  streams=$(nm -C build-bench/src/app/torvanel-menu | grep -c -E 'std::(ios_base|basic_ios|basic_[io]stream)' || true)
+  echo "iostream symbols in torvanel-menu: $streams"
+fi
+
 exec build-bench/bench/torvanel-bench --menu build-bench/src/app/torvanel-menu "$@"
