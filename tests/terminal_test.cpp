@@ -186,13 +186,17 @@ TEST(Terminal, ReadsNoMoreThanTheKeyboardHasRoomFor) {
   pty.Type(std::string(1000, 'k'));
   Keyboard keyboard = WaitForKeys(terminal, screen, Keyboard::kCapacity);
   EXPECT_EQ(keyboard.Size(), Keyboard::kCapacity);
-  // The rest waits in the terminal, and comes as room is made.
+  // The rest waits in the terminal, and comes as room is made: once half
+  // the keyboard is free, in one read, not a read for every key taken.
+  for (int i = 0; i < 100; ++i) keyboard.Take();
+  terminal.Collect(keyboard);
+  EXPECT_EQ(keyboard.Size(), Keyboard::kCapacity - 100);
   for (int i = 0; i < 100; ++i) keyboard.Take();
   terminal.Collect(keyboard);
   EXPECT_EQ(keyboard.Size(), Keyboard::kCapacity);
   int queued = 0;
   ioctl(pty.slave(), FIONREAD, &queued);
-  EXPECT_EQ(queued, 1000 - 356);
+  EXPECT_EQ(queued, 1000 - 456);
   terminal.Close(screen);
 }
 

@@ -290,7 +290,9 @@ struct Terminal::Impl {
 
   // Moves input that is there into the keyboard, reading the terminal only
   // while the keyboard has room for what is read. `readable`: a poll has
-  // just said that input waits.
+  // just said that input waits. The terminal is read again only once half
+  // the keyboard is free, not for every key taken: under a stream of input
+  // (a paste) each read then brings many keys instead of one.
   void Pump(Keyboard& keyboard, bool readable = false) {
     if (g_break) {
       g_break = 0;
@@ -298,7 +300,7 @@ struct Terminal::Impl {
     }
     decoder.Expire(InputDecoder::Clock::now());
     Deliver(keyboard);
-    while (!keyboard.Full() && !decoder.HasEvents()) {
+    while (keyboard.Size() <= Keyboard::kCapacity / 2 && !decoder.HasEvents()) {
       if (!readable) {
         pollfd p{in, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || p.revents == 0) return;
