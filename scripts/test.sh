@@ -27,12 +27,28 @@ run_tree() {
   fi
   echo "=== $dir: testing"
   # The full test log is shown when a test fails; otherwise its summary.
+  local status=0
   if (cd "$dir" && ctest --output-on-failure -j"$jobs") >"$dir/test.log" 2>&1; then
     sed -n '/tests passed/,$p' "$dir/test.log"
   else
     cat "$dir/test.log"
-    return 1
+    status=1
   fi
+  count_tests "$dir/test.log"
+  return "$status"
+}
+
+# Adds up ctest's "N% tests passed, F tests failed out of T" lines.
+total_passed=0
+total_failed=0
+count_tests() {
+  local line failed total
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
+  [ -n "$line" ] || return 0
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  total_passed=$((total_passed + total - failed))
+  total_failed=$((total_failed + failed))
 }
 
 failed=()
@@ -49,6 +65,8 @@ fi
 
 if [ "${#failed[@]}" -ne 0 ]; then
   echo "=== FAILED in: ${failed[*]}"
+  echo "tests: $total_passed passed, $total_failed failed"
   exit 1
 fi
 echo "=== Both builds passed every test, and fuzzing found nothing"
+echo "tests: $total_passed passed, $total_failed failed"
