@@ -10,6 +10,7 @@
 // --dump shows on standard error what the program sent for every key.
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -875,14 +876,16 @@ int Main(int argc, char** argv) {
     }
   }
   const char* tmp = std::getenv("TMPDIR");
-  std::string scratch_template = std::string(tmp && *tmp ? tmp : "/tmp") + "/torvanel-bench.XXXXXX";
+  std::string scratch_template = std::string(tmp && *tmp ? tmp : P_tmpdir) + "/torvanel-bench.XXXXXX";
   if (mkdtemp(scratch_template.data()) == nullptr) throw Failure("cannot make a scratch directory");
   setup.scratch = scratch_template;
   struct Cleanup {
     std::string dir;
     ~Cleanup() {
-      const std::string command = "rm -rf -- '" + dir + "'";
-      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+      const auto remove_one = [](const char* path, const struct stat*, int, FTW*) { return remove(path); };
+      if (nftw(dir.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS) != 0) {
+        std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+      }
     }
   } cleanup{setup.scratch};
 
