@@ -32,18 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kError = "Sorry, an error has occured while running this program";
-
-// A FIFO or a device that blocked the program would hang the test: end the
-// process instead, which fails the test.
-class Watchdog {
- public:
-  Watchdog() { alarm(60); }
-  ~Watchdog() { alarm(0); }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-};
-
 // Every entry below the current directory as lstat sees it, with the bytes of
 // regular files, so that a run can be shown to have changed nothing.
 struct Entry {
@@ -97,7 +85,7 @@ struct Outcome {
 void ExpectErrorScreen(const RunResult& r) {
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(RowText(LastScreen(), 1), kError + std::string(80 - kError.size(), ' '));
+  EXPECT_EQ(RowText(LastScreen(), 1), testing_support::ErrorRow());
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(LastScreen(), row), std::string(80, ' '));
 }
 
@@ -181,7 +169,7 @@ TEST_P(BadImageFile, EndsShownOrOnTheErrorScreenAndChangesNothing) {
   TempDir dir;
   c.setup();
   const Snapshot before = TakeSnapshot();
-  Watchdog watchdog;
+  testing_support::Watchdog watchdog;
   VirtualConsole vc;
   vc.Pause().Keys(" M");
   const RunResult r = RunProgram(vc, app::RunMenu);
@@ -300,7 +288,7 @@ TEST_P(BadDescriptionFile, EndsShownOrOnTheErrorScreenAndChangesNothing) {
   WriteFile("SCREEN.PIX", Image(4000));
   c.setup();
   const Snapshot before = TakeSnapshot();
-  Watchdog watchdog;
+  testing_support::Watchdog watchdog;
   const RunResult r = ChooseItemThree();
   if (c.expect == Expect::kShown) {
     EXPECT_TRUE(r.script_ended);

@@ -30,16 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kError = "Sorry, an error has occured while running this program";
-
-class Watchdog {
- public:
-  Watchdog() { alarm(60); }
-  ~Watchdog() { alarm(0); }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-};
-
 bool Root() { return geteuid() == 0; }
 
 void MakeScript(const std::string& path, const std::string& body) {
@@ -50,7 +40,7 @@ void MakeScript(const std::string& path, const std::string& body) {
 void ExpectErrorScreen(const RunResult& r) {
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(RowText(LastScreen(), 1), kError + std::string(80 - kError.size(), ' '));
+  EXPECT_EQ(RowText(LastScreen(), 1), testing_support::ErrorRow());
 }
 
 bool PromptShown(const VirtualConsole& vc) {
@@ -113,7 +103,7 @@ TEST_P(BadComspec, RunsOrEndsOnTheErrorScreen) {
   } else {
     env.emplace("COMSPEC", nullptr);
   }
-  Watchdog watchdog;
+  testing_support::Watchdog watchdog;
   VirtualConsole vc;
   vc.Pause().Keys(" M").Pause().Keys("3").Pause().Keys("y").Pause().Keys("\r").Pause().Keys("\r");
   vc.Pause().Keys("q");
@@ -174,7 +164,7 @@ TEST_P(BadPrinter, PrintsOrEndsOnTheErrorScreen) {
     setting.replace(at, 1, dir.path());
   }
   ScopedEnv printer("TORVANEL_PRINTER", setting.c_str());
-  Watchdog watchdog;
+  testing_support::Watchdog watchdog;
   VirtualConsole vc;
   vc.Pause().Keys(" ").Pause().Keys("P").Pause().Keys("M").Pause().Keys("q");
   const RunResult r = RunProgram(vc, app::RunMenu);
@@ -205,7 +195,7 @@ TEST_P(PrintCommandStopsReading, ItsExitStatusDecidesAndTheErrorScreenComesUp) {
   const std::string command =
       "|exec 0<&-; : >closed; exit " + std::to_string(exit_status);
   ScopedEnv printer("TORVANEL_PRINTER", command.c_str());
-  Watchdog watchdog;
+  testing_support::Watchdog watchdog;
   VirtualConsole vc;
   const RunResult r = RunProgram(vc, [&] {
     try {

@@ -28,12 +28,6 @@ constexpr std::uint8_t kYellowOnRed = 0x4E;
 constexpr std::uint8_t kWhiteOnRed = 0x4F;
 constexpr std::uint8_t kGreyOnBlack = 0x07;
 
-std::string ErrorRow() {
-  std::string row = "Sorry, an error has occured while running this program";
-  row.resize(80, ' ');
-  return row;
-}
-
 // A command interpreter that writes each argument it gets, followed by a
 // line "--", to a log in the test's directory.
 class FakeInterpreter {
@@ -279,7 +273,7 @@ TEST(ItemViewer, FailuresEndOnTheErrorScreen) {
     const RunResult r = RunProgram(vc, [] { ShowItems({"3"}); });
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(RowText(LastScreen(), 1), ErrorRow());
+    EXPECT_EQ(RowText(LastScreen(), 1), testing_support::ErrorRow());
     EXPECT_FALSE(fake.ran());
   }
 }
@@ -313,7 +307,7 @@ TEST_F(WholeProgram, MissingDescriptionEndsWithStatus1) {
   const RunResult r = RunProgram(vc, [] { app::RunMenu(); });
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(RowText(LastScreen(), 1), ErrorRow());
+  EXPECT_EQ(RowText(LastScreen(), 1), testing_support::ErrorRow());
   EXPECT_FALSE(comspec_.ran());
 }
 

@@ -19,8 +19,6 @@ using testing_support::WriteFile;
 
 namespace {
 
-const std::string kError = "Sorry, an error has occured while running this program";
-
 // An image that uses every character code and every attribute.
 std::string BusyImage(std::size_t size = 4000) {
   std::string image;
@@ -87,7 +85,7 @@ TEST_P(BadMenuImage, EndsOnTheErrorScreen) {
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
   const Screen& s = LastScreen();
-  EXPECT_EQ(RowText(s, 1), kError + std::string(80 - kError.size(), ' '));
+  EXPECT_EQ(RowText(s, 1), testing_support::ErrorRow());
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
   EXPECT_EQ(s.AttrAt(25, 80), 0x07);
   EXPECT_EQ(s.row(), 2);

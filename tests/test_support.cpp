@@ -84,6 +84,15 @@ std::string RowText(const console::Screen& screen, int row, int from, int to) {
   return RowText(screen.memory(), row, from, to);
 }
 
+std::string ErrorRow() {
+  std::string row = "Sorry, an error has occured while running this program";
+  row.resize(80, ' ');
+  return row;
+}
+
+Watchdog::Watchdog() { alarm(60); }
+Watchdog::~Watchdog() { alarm(0); }
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) {
     had_ = true;

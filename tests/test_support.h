@@ -35,6 +35,19 @@ const console::Screen& LastScreen();
 std::string RowText(const console::Screen& screen, int row, int from = 1, int to = 80);
 std::string RowText(const console::Screen::Memory& memory, int row, int from = 1, int to = 80);
 
+// Row 1 of the error screen: the message, padded with blanks to 80 columns.
+std::string ErrorRow();
+
+// Ends the test process after a minute, so that an operation that blocked
+// (on a FIFO or a device) fails the test instead of hanging it.
+class Watchdog {
+ public:
+  Watchdog();
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+};
+
 // Sets an environment variable for the test's life.
 class ScopedEnv {
  public:
