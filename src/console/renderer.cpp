@@ -22,12 +22,6 @@ constexpr std::uint8_t kPalette[16][3] = {
     {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
 };
 
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  const auto result = std::to_chars(digits, digits + sizeof digits, n);
-  out.append(digits, result.ptr);
-}
-
 // "ESC [ n X", with n left out when it is 1.
 std::string Csi(int n, char final) {
   std::string s = "\x1b[";
@@ -59,6 +53,12 @@ void KeepShorter(std::string& best, std::string candidate) {
 }
 
 }  // namespace
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  const auto result = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, result.ptr);
+}
 
 Renderer::Renderer(bool truecolor) : truecolor_(truecolor) { Invalidate(); }
 

@@ -12,6 +12,9 @@
 
 namespace console {
 
+// Appends the decimal digits of n, as in the parameters of a control sequence.
+void AppendNumber(std::string& out, int n);
+
 class Renderer {
  public:
   // Frames up to this many bytes are sent bare.

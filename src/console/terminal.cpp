@@ -103,12 +103,6 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
-void AppendNumber(std::string& out, int n) {
-  char digits[12];
-  const auto result = std::to_chars(digits, digits + sizeof digits, n);
-  out.append(digits, result.ptr);
-}
-
 // Gives the terminal back as the user had it: colours reset, auto-wrap and
 // the cursor on, the cursor at the program's output position.
 std::string RestoreSequence(int row, int column) {
