@@ -28,6 +28,9 @@ class Backend {
   // force, and what the child writes stays until the program writes over it.
   virtual void Lend(const Screen& screen) = 0;
   virtual void Reclaim(const Screen& screen) = 0;
+
+  // The child that has the display and keyboard, between Lend and Reclaim.
+  virtual void ChildStarted(int /*pid*/) {}
 };
 
 }  // namespace console

@@ -24,7 +24,10 @@ void RunCommand(std::string_view command_line) {
   s.screen.ShowCursor(true);
   s.backend->Lend(s.screen);
   const pid_t pid = StartProgram(interpreter, {interpreter, "/C", line});
-  if (pid >= 0) WaitProgram(pid);
+  if (pid >= 0) {
+    s.backend->ChildStarted(pid);
+    WaitProgram(pid);
+  }
   s.screen.ShowCursor(false);
   s.backend->Reclaim(s.screen);
   if (pid < 0) Fail();

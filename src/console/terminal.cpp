@@ -36,6 +36,7 @@ volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_continued = 0;
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_lent = 0;     // a child has the terminal
+volatile std::sig_atomic_t g_child = 0;    // its process id, once started
 volatile std::sig_atomic_t g_raw = 0;      // our modes are in force
 volatile std::sig_atomic_t g_signalled = 0;  // a byte may wait in the pipe
 int g_wake_fd = -1;                        // the pipe's write end
@@ -80,6 +81,9 @@ void OnSignal(int signal) {
       break;
     default:
       g_end_signal = signal;
+      // The program ends as soon as the command it waits for has ended:
+      // the command is told to end too.
+      if (g_lent && g_child > 0) kill(static_cast<pid_t>(g_child), signal);
       break;
   }
   g_signalled = 1;
@@ -494,10 +498,17 @@ void Terminal::Lend(const Screen& screen) {
   t.Release();
 }
 
+void Terminal::ChildStarted(int pid) {
+  g_child = pid;
+  // An end that came while the command was being started.
+  if (g_end_signal != 0) kill(static_cast<pid_t>(pid), static_cast<int>(g_end_signal));
+}
+
 void Terminal::Reclaim(const Screen&) {
   Impl& t = *impl_;
   t.TakeModes();
   g_lent = 0;
+  g_child = 0;
   g_continued = 0;  // a stop and continue of the child is not ours
   if (!t.WriteAll(kTakeSequence)) return;  // noticed at the next flush
   t.renderer.Reclaimed();

@@ -32,6 +32,7 @@ class Terminal : public Backend {
   void Wait(Keyboard& keyboard, const Screen& screen) override;
   void Lend(const Screen& screen) override;
   void Reclaim(const Screen& screen) override;
+  void ChildStarted(int pid) override;
 
  private:
   void Close(const Screen* screen);  // nullptr: the screen is not known
