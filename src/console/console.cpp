@@ -220,10 +220,24 @@ Text CharText(int code) {
 
 // ---- Printer ----
 
+namespace {
+
+// Sends bytes of the print job, which starts with the first of them: the
+// display is brought up to date first, since a printer may keep us waiting.
+void SendToPrinter(std::string_view bytes) {
+  State& s = Current();
+  if (!s.printer) s.printer = MakeConfiguredPrinter();
+  if (!s.printer_busy) s.backend->Flush(s.screen);
+  s.polled_empty = false;
+  s.printer_busy = true;
+  s.printer->Send(bytes);
+}
+
+}  // namespace
+
 void PrintText(std::string_view text) {
   CheckBreak();
   State& s = Current();
-  if (!s.printer) s.printer = MakeConfiguredPrinter();
   std::string bytes;
   bytes.reserve(text.size() + 8);
   const int length = static_cast<int>(text.size());
@@ -238,18 +252,12 @@ void PrintText(std::string_view text) {
       s.printer_column = 0;
     }
   }
-  s.polled_empty = false;
-  s.printer_busy = true;
-  s.printer->Send(bytes);
+  SendToPrinter(bytes);
 }
 
 void EndPrintLine() {
-  State& s = Current();
-  if (!s.printer) s.printer = MakeConfiguredPrinter();
-  s.polled_empty = false;
-  s.printer_busy = true;
-  s.printer->Send("\r\n");
-  s.printer_column = 0;
+  SendToPrinter("\r\n");
+  Current().printer_column = 0;
 }
 
 // ---- The end ----
