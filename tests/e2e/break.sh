@@ -8,8 +8,6 @@ e2e_init "$1"
 e2e_make_pix
 printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 
-QUESTION=" Extract from archive? (Y/N) "
-
 for where in menu question; do
   E2E_NAME="break (at the $where)"
   e2e_start
@@ -17,7 +15,7 @@ for where in menu question; do
   e2e_wait_image
   if [[ $where == question ]]; then
     e2e_keys 1
-    e2e_wait_text "$QUESTION"
+    e2e_wait_text "$E2E_QUESTION"
   fi
   before=$(e2e_capture)
   e2e_keys 'C-\'

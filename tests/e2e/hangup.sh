@@ -8,9 +8,6 @@ e2e_init "$1"
 e2e_make_pix
 printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 
-QUESTION=" Extract from archive? (Y/N) "
-FIELD_TITLE="Enter the drive and directory to copy the program to:"
-
 FAKE=$E2E_DIR/fake-interpreter
 cat > "$FAKE" <<SH
 #!/bin/sh
@@ -38,9 +35,9 @@ for where in field command; do
   e2e_through_start_screens
   e2e_wait_image
   e2e_keys 1
-  e2e_wait_text "$QUESTION"
+  e2e_wait_text "$E2E_QUESTION"
   e2e_keys y
-  e2e_wait_text "$FIELD_TITLE"
+  e2e_wait_text "$E2E_FIELD_TITLE"
   pid=$(e2e_program_pid)
   if [[ $where == field ]]; then
     hang_up "$pid"

@@ -22,15 +22,11 @@ cat > "$E2E_DISK/3" <<'SH'
 SH
 chmod +x "$E2E_DISK/3"
 
-QUESTION=" Extract from archive? (Y/N) "
-FIELD_TITLE="Enter the drive and directory to copy the program to:"
-RETURN_PROMPT=" Press Return... "
-
 open_field() {
   e2e_keys 3
-  e2e_wait_text "$QUESTION"
+  e2e_wait_text "$E2E_QUESTION"
   e2e_keys y
-  e2e_wait_text "$FIELD_TITLE"
+  e2e_wait_text "$E2E_FIELD_TITLE"
   e2e_wait_text "_ "
 }
 clear_field() {
@@ -45,7 +41,7 @@ run_to() {
   e2e_type "$1"
   e2e_wait_text " $1_ "
   e2e_keys Enter
-  e2e_wait_text "$RETURN_PROMPT"
+  e2e_wait_text "$E2E_RETURN_PROMPT"
   e2e_keys Enter
   e2e_wait_image
 }
@@ -94,7 +90,7 @@ e2e_keys BSpace BSpace BSpace BSpace
 e2e_type 'f:\ok'
 e2e_wait_text ' f:\ok_ '
 e2e_keys Enter
-e2e_wait_text "$RETURN_PROMPT"
+e2e_wait_text "$E2E_RETURN_PROMPT"
 check_args 'f:\ok'
 e2e_keys Enter
 e2e_wait_image
@@ -131,7 +127,7 @@ e2e_tmux paste-buffer -r -d -b flood -t e2e
 t1=$(now_ms)
 E2E_TIMEOUT=120
 e2e_keys 3
-e2e_wait_text "$QUESTION"
+e2e_wait_text "$E2E_QUESTION"
 t2=$(now_ms)
 E2E_TIMEOUT=10
 menu_hwm=$(vm "$menu_pid" VmHWM)

@@ -38,7 +38,7 @@ e2e_through_start_screens
 e2e_wait_image
 title=$(e2e_tmux display -p -t e2e '#{pane_title}')
 e2e_keys 3
-e2e_wait_text " Extract from archive? (Y/N) "
+e2e_wait_text "$E2E_QUESTION"
 
 E2E_NAME="hostile_output (screen)"
 # Row by row what the panel must show from column 3 on.

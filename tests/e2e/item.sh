@@ -26,26 +26,22 @@ printf '%s\n' "$1" >> extract.log
 SH
 chmod +x "$E2E_DISK/3"
 
-QUESTION=" Extract from archive? (Y/N) "
-FIELD_TITLE="Enter the drive and directory to copy the program to:"
-PROMPT=" Press Return... "
-
 # Chooses item 3 and answers Y; waits for the destination field.
 open_field() {
   e2e_keys 3
-  e2e_wait_text "$QUESTION"
+  e2e_wait_text "$E2E_QUESTION"
   e2e_keys y
-  e2e_wait_text "$FIELD_TITLE"
+  e2e_wait_text "$E2E_FIELD_TITLE"
 }
 
 # Waits for the command's output and the Return prompt, then Return.
 finish_extraction() {
   e2e_wait_text "EXTRACTING TO [$1]"
-  e2e_wait_text "$PROMPT"
-  [[ $(e2e_cells 25 1 17) == "$PROMPT" ]] || e2e_fail "the prompt is not at the start of row 25"
+  e2e_wait_text "$E2E_RETURN_PROMPT"
+  [[ $(e2e_cells 25 1 17) == "$E2E_RETURN_PROMPT" ]] || e2e_fail "the prompt is not at the start of row 25"
   e2e_cursor_visible || e2e_fail "no cursor at the Return prompt"
   e2e_type "abc"
-  e2e_wait_text "$PROMPT""abc"
+  e2e_wait_text "$E2E_RETURN_PROMPT""abc"
   e2e_keys Enter
   e2e_wait_image
 }
@@ -57,9 +53,9 @@ e2e_wait_image
 
 E2E_NAME="item (description)"
 e2e_keys 3
-e2e_wait_text "$QUESTION"
+e2e_wait_text "$E2E_QUESTION"
 [[ $(e2e_row 1) == "┌$(printf '─%.0s' {1..78})┐" ]] || e2e_fail "row 1 is not the panel's top edge"
-[[ $(e2e_cells 25 26 54) == "$QUESTION" ]] || e2e_fail "the question is not in columns 26 to 54 of row 25"
+[[ $(e2e_cells 25 26 54) == "$E2E_QUESTION" ]] || e2e_fail "the question is not in columns 26 to 54 of row 25"
 [[ $(e2e_row 2) == "│ line 01 of item three"*"│" ]] || e2e_fail "line 1 is not on row 2"
 line2=$(printf '0123456789%.0s' {1..10})
 line2=${line2:0:76}
@@ -93,7 +89,7 @@ e2e_type 'd:\work dir/'
 e2e_wait_text ' d:\work dir/_ '
 e2e_keys Enter
 e2e_check_steady 300
-e2e_screen_has "$FIELD_TITLE" || e2e_fail "a path with / was accepted"
+e2e_screen_has "$E2E_FIELD_TITLE" || e2e_fail "a path with / was accepted"
 e2e_keys BSpace Enter
 finish_extraction 'd:\work dir'
 

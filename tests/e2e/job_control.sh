@@ -14,10 +14,6 @@ e2e_init "$1"
 e2e_make_pix
 printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 
-QUESTION=" Extract from archive? (Y/N) "
-FIELD_TITLE="Enter the drive and directory to copy the program to:"
-RETURN_PROMPT=" Press Return... "
-
 FAKE=$E2E_DIR/fake-interpreter
 cat > "$FAKE" <<'SH'
 #!/bin/sh
@@ -113,9 +109,9 @@ for shell in dash bash; do
   start_shell "${shell_cmd[@]}"
   start_program
   e2e_keys 1
-  e2e_wait_text "$QUESTION"
+  e2e_wait_text "$E2E_QUESTION"
   e2e_keys y
-  e2e_wait_text "$FIELD_TITLE"
+  e2e_wait_text "$E2E_FIELD_TITLE"
   e2e_keys Enter
   e2e_wait_text "INTERPRETER WAITING"
   e2e_wait_until same_modes || e2e_fail "the command runs with the terminal in $(e2e_pane_modes)"
@@ -127,7 +123,7 @@ for shell in dash bash; do
   e2e_type hello
   e2e_keys Enter
   e2e_wait_text "INTERPRETER GOT [hello]"
-  e2e_wait_text "$RETURN_PROMPT"
+  e2e_wait_text "$E2E_RETURN_PROMPT"
   e2e_wait_until raw_modes || e2e_fail "at the Return prompt the terminal is in $(e2e_pane_modes)"
   e2e_keys Enter
   e2e_wait_image

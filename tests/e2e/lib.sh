@@ -18,6 +18,15 @@ E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}   # seconds for any one wait
 E2E_POLL=0.05
 E2E_MENU_MARK="TORVANEL E2E MENU"
+# The program's own texts that the scenarios wait for.
+# shellcheck disable=SC2034
+{
+  E2E_QUESTION=" Extract from archive? (Y/N) "
+  E2E_FIELD_TITLE="Enter the drive and directory to copy the program to:"
+  E2E_RETURN_PROMPT=" Press Return... "
+  E2E_ERROR_MESSAGE="Sorry, an error has occured while running this program"
+  E2E_NOTICE="Torvanel menu needs a terminal of at least 80 x 25"
+}
 E2E_PROMPT='e2e$ '
 E2E_SERVER=""
 E2E_DIR=""

@@ -5,8 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
-MESSAGE="Sorry, an error has occured while running this program"
-
 for size in missing 0 3999; do
   E2E_NAME="missing_pix ($size)"
   rm -f -- "$E2E_DISK/SCREEN.PIX"
@@ -17,7 +15,7 @@ for size in missing 0 3999; do
   e2e_wait_prompt
   e2e_check_stty
   row1=$(e2e_row 1)
-  [[ ${row1%"${row1##*[! ]}"} == "$MESSAGE" ]] \
+  [[ ${row1%"${row1##*[! ]}"} == "$E2E_ERROR_MESSAGE" ]] \
     || e2e_fail "row 1 is not the error message"
   e2e_check_colours 1 1 54 7 0
   e2e_check_blank_except '^(Sorry, an error has occured while running this program|e2e\$) *$'

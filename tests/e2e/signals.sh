@@ -24,13 +24,12 @@ for signal in TERM HUP; do
 done
 
 E2E_NAME="signals (size)"
-NOTICE="Torvanel menu needs a terminal of at least 80 x 25"
 start_menu
 e2e_resize 60x20
-e2e_wait_text "$NOTICE"
+e2e_wait_text "$E2E_NOTICE"
 e2e_resize 79x25
 e2e_check_steady 200
-e2e_screen_has "$NOTICE" || e2e_fail "the notice went at 79 x 25"
+e2e_screen_has "$E2E_NOTICE" || e2e_fail "the notice went at 79 x 25"
 e2e_resize 80x25
 e2e_wait_image
 e2e_keys q

@@ -18,9 +18,9 @@ e2e_start
 e2e_through_start_screens
 e2e_wait_image
 e2e_keys 1
-e2e_wait_text " Extract from archive? (Y/N) "
+e2e_wait_text "$E2E_QUESTION"
 e2e_keys y
-e2e_wait_text "Enter the drive and directory to copy the program to:"
+e2e_wait_text "$E2E_FIELD_TITLE"
 e2e_keys Enter
 e2e_wait_text "INTERPRETER RUNNING"
 pid=$(e2e_program_pid)

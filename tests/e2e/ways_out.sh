@@ -19,12 +19,6 @@ e2e_make_pix
 printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 printf 'about item two\r\n' > "$E2E_DISK/2.TXT"
 
-MESSAGE="Sorry, an error has occured while running this program"
-QUESTION=" Extract from archive? (Y/N) "
-FIELD_TITLE="Enter the drive and directory to copy the program to:"
-RETURN_PROMPT=" Press Return... "
-NOTICE="Torvanel menu needs a terminal of at least 80 x 25"
-
 # A command interpreter whose behaviour the file $E2E_DIR/mode chooses.
 FAKE=$E2E_DIR/fake-interpreter
 cat > "$FAKE" <<SH
@@ -51,9 +45,9 @@ to_menu() {
 # Item 1's question, Y, the destination field.
 open_field() {
   e2e_keys 1
-  e2e_wait_text "$QUESTION"
+  e2e_wait_text "$E2E_QUESTION"
   e2e_keys y
-  e2e_wait_text "$FIELD_TITLE"
+  e2e_wait_text "$E2E_FIELD_TITLE"
 }
 
 # The error screen: the message alone on row 1, the prompt on row 2.
@@ -63,7 +57,7 @@ check_error_screen() {
   e2e_check_stty
   local row1
   row1=$(e2e_row 1)
-  [[ ${row1%"${row1##*[! ]}"} == "$MESSAGE" ]] || e2e_fail "row 1 is not the error message"
+  [[ ${row1%"${row1##*[! ]}"} == "$E2E_ERROR_MESSAGE" ]] || e2e_fail "row 1 is not the error message"
   local row2
   row2=$(e2e_row 2)
   [[ ${row2%"${row2##*[! ]}"} == "${E2E_PROMPT% }" ]] || e2e_fail "row 2 is not the bare prompt"
@@ -122,9 +116,9 @@ E2E_NAME="ways_out (break at the Return prompt)"
 to_menu
 open_field
 e2e_keys Enter
-e2e_wait_text "$RETURN_PROMPT"
+e2e_wait_text "$E2E_RETURN_PROMPT"
 e2e_type "ab"
-e2e_wait_text "$RETURN_PROMPT""ab"
+e2e_wait_text "$E2E_RETURN_PROMPT""ab"
 before=$(e2e_capture)
 e2e_keys 'C-\'
 # A line input ends at the next key it finds, as the menu does.
@@ -133,7 +127,7 @@ e2e_keys c
 e2e_wait_end 0
 e2e_check_stty
 e2e_check_left_as_was "$before"
-[[ $(e2e_row 25) == "$RETURN_PROMPT""ab$E2E_PROMPT"* ]] \
+[[ $(e2e_row 25) == "$E2E_RETURN_PROMPT""ab$E2E_PROMPT"* ]] \
   || e2e_fail "the key that ended the program was echoed, or the prompt is elsewhere"
 e2e_check_no_leftover
 e2e_cursor_visible || e2e_fail "the cursor stays hidden"
@@ -171,8 +165,8 @@ for m in fail killed wait; do
     # Ctrl+C is the command's: it ends the command, not the program.
     e2e_keys C-c
   fi
-  e2e_wait_text "$RETURN_PROMPT"
-  [[ $(e2e_cells 25 1 17) == "$RETURN_PROMPT" ]] || e2e_fail "the prompt is not at the start of row 25"
+  e2e_wait_text "$E2E_RETURN_PROMPT"
+  [[ $(e2e_cells 25 1 17) == "$E2E_RETURN_PROMPT" ]] || e2e_fail "the prompt is not at the start of row 25"
   [[ $(e2e_row 1) == 'INTERPRETER [/C] [1 c:\tundra] '"$m"* ]] || e2e_fail "the command's output is not kept"
   e2e_cursor_visible || e2e_fail "no cursor at the Return prompt"
   e2e_keys Enter
@@ -188,28 +182,28 @@ mode ok
 E2E_NAME="ways_out (size change in the item panel)"
 to_menu
 e2e_keys 2
-e2e_wait_text "$QUESTION"
+e2e_wait_text "$E2E_QUESTION"
 before=$(e2e_capture -e)
 e2e_resize 60x20
-e2e_wait_text "$NOTICE"
+e2e_wait_text "$E2E_NOTICE"
 e2e_resize 80x25
 same_as_before() { [[ $(e2e_capture -e) == "$before" ]]; }
 e2e_wait_until same_as_before || e2e_fail "the item panel did not come back whole"
 e2e_cursor_visible && e2e_fail "the cursor shows over the panel"
 E2E_NAME="ways_out (size change in the destination field)"
 e2e_keys y
-e2e_wait_text "$FIELD_TITLE"
+e2e_wait_text "$E2E_FIELD_TITLE"
 e2e_wait_text ' c:\qv_ '
 before=$(e2e_capture -e)
 e2e_resize 70x24
-e2e_wait_text "$NOTICE"
+e2e_wait_text "$E2E_NOTICE"
 e2e_resize 80x25
 e2e_wait_until same_as_before || e2e_fail "the destination field did not come back whole"
 e2e_type 'X'
 e2e_wait_text ' c:\qvX_ '
 e2e_keys BSpace Enter
 e2e_wait_text 'INTERPRETER [/C] [2 c:\qv] ok'
-e2e_wait_text "$RETURN_PROMPT"
+e2e_wait_text "$E2E_RETURN_PROMPT"
 e2e_keys Enter
 e2e_wait_image
 e2e_keys q
