@@ -170,12 +170,21 @@ TEST_F(DiskCopy, CommandsExtractIntoTheDrivesOfTheDisk) {
 TEST_F(DiskCopy, CommandsRefuseToClimbOutOfTheDisk) {
   const std::vector<std::string> lines = {"3 c:\\..\\..\\x", "3 ..", "3 c:..\\x", "3 a\\b\\..",
                                           "3 c:/up/../../x"};
+  // The temporary directory's parent is shared with other programs: what
+  // matters is that the commands leave it as it was.
+  const fs::path outside = fs::path(dir_.path()).parent_path() / "x";
+  const auto state = [&] {
+    std::error_code ignored;
+    return std::make_pair(fs::exists(outside, ignored), fs::last_write_time(outside, ignored));
+  };
+  const auto outside_before = state();
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     EXPECT_EQ(RunQuietly(line), 1);
   }
   EXPECT_FALSE(fs::exists("drives"));
-  EXPECT_FALSE(fs::exists(fs::path(dir_.path()).parent_path() / "x"));
+  EXPECT_FALSE(fs::exists("x"));
+  EXPECT_TRUE(state() == outside_before);
 }
 
 // The whole menu on the disk: the menu is the picture of SCREEN.PIX, and
