@@ -2,9 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace console {
+// Failures show a key as its bytes in hexadecimal, a break as "break".
+void PrintTo(const InputDecoder::Event& event, std::ostream* os) {
+  if (event.is_break) {
+    *os << "break";
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  *os << '{';
+  for (std::size_t i = 0; i < event.key.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(event.key[i]);
+    *os << (i == 0 ? "" : " ") << kHex[byte >> 4] << kHex[byte & 15];
+  }
+  *os << '}';
+}
+}  // namespace console
 
 using console::InputDecoder;
 using console::Key;
@@ -118,6 +137,7 @@ const std::vector<Case>& Cases() {
       {"unknown ss3 dropped", Esc("Oz") + "k", {K("k")}},
       {"truncated csi dropped", Esc("[1;5"), {}},
       {"csi broken by a control byte", Esc("[1;\r") + "k", {K("\r"), K("k")}},
+      {"over-long csi broken by a control byte", Esc("[") + std::string(40, '1') + "\r3", {K("\r"), K("3")}},
   };
   return cases;
 }
@@ -165,6 +185,67 @@ TEST(InputDecoder, OverLongSequenceIsSkippedWithoutGrowingTheBuffer) {
   decoder.Feed(flood, kStart);
   EXPECT_EQ(Drain(decoder), std::vector<Event>{K("x")});
   EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+// A control sequence too long for any key and never finished: skipped for
+// as long as its bytes keep coming, each within the wait of the one before;
+// once the wait after its last byte is over, the next keys count.
+TEST(InputDecoder, UnfinishedOverLongSequenceEndsAtItsWait) {
+  const std::string parameters = [] {
+    std::string p;
+    for (int i = 0; i < 20; ++i) p += "1;";
+    return p;
+  }();
+  InputDecoder decoder(30ms);
+  decoder.Feed("\x1b[" + parameters, kStart);
+  decoder.Expire(kStart + 25ms);
+  decoder.Feed(parameters, kStart + 25ms);
+  EXPECT_LE(decoder.HeldBytes(), InputDecoder::kMaxPending);
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  EXPECT_EQ(*decoder.Deadline(), kStart + 55ms);
+  decoder.Expire(kStart + 50ms);
+  decoder.Feed("3;", kStart + 50ms);  // still the same sequence
+  decoder.Expire(kStart + 79ms);
+  EXPECT_TRUE(Drain(decoder).empty());
+  decoder.Expire(kStart + 80ms);
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  decoder.Feed("3q", kStart + 200ms);
+  EXPECT_EQ(Drain(decoder), (std::vector<Event>{K("3"), K("q")}));
+
+  // Keys that come after the wait count even when nobody asked for the
+  // time-out in between.
+  decoder.Feed("\x1b[" + parameters + parameters, kStart + 1s);
+  decoder.Feed("3q", kStart + 1s + 31ms);
+  EXPECT_EQ(Drain(decoder), (std::vector<Event>{K("3"), K("q")}));
+
+  // Its final byte ends it at once.
+  decoder.Feed("\x1b[" + parameters, kStart + 2s);
+  decoder.Feed(parameters + "~3q", kStart + 2s + 10ms);
+  EXPECT_EQ(Drain(decoder), (std::vector<Event>{K("3"), K("q")}));
+  EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+// However long a sequence is, the decoder holds no more than a short
+// sequence's worth of it.
+TEST(InputDecoder, EndlessInputHoldsBoundedBytes) {
+  InputDecoder decoder(30ms);
+  const std::string introducers[] = {"\x1b["};
+  auto now = kStart;
+  for (const std::string& introducer : introducers) {
+    decoder.Feed(introducer, now);
+    std::size_t most = 0;
+    const std::string chunk(4096, introducer == "\x1b[" ? '1' : 'x');
+    for (int i = 0; i < 256; ++i) {  // 1 MiB, a read every millisecond
+      now += 1ms;
+      decoder.Feed(chunk, now);
+      most = std::max(most, decoder.HeldBytes());
+    }
+    EXPECT_LE(most, InputDecoder::kMaxPending);
+    EXPECT_TRUE(Drain(decoder).empty());
+    now += 1s;
+    decoder.Feed("k", now);
+    EXPECT_EQ(Drain(decoder), std::vector<Event>{K("k")});
+  }
 }
 
 TEST(InputDecoder, NoDeadlineWithoutAPendingEsc) {

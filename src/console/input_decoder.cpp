@@ -343,17 +343,22 @@ Parsed Parse(std::string_view s, bool timed_out) {
 InputDecoder::InputDecoder(std::chrono::milliseconds esc_wait) : esc_wait_(esc_wait) {}
 
 void InputDecoder::Feed(std::string_view bytes, TimePoint now) {
-  for (char ch : bytes) {
-    if (pending_.empty()) pending_since_ = now;
-    Byte(static_cast<unsigned char>(ch));
-  }
+  // What was due before these bytes came is decided without them.
+  Expire(now);
+  if (bytes.empty()) return;
+  last_byte_at_ = now;
+  for (char ch : bytes) Byte(static_cast<unsigned char>(ch));
 }
 
 void InputDecoder::Byte(unsigned char byte) {
-  if (skipping_) {
-    if (InRange(byte, 0x20, 0x3F)) return;  // parameters and intermediates
-    skipping_ = false;
-    if (InRange(byte, 0x40, 0x7E)) return;  // the end of the skipped sequence
+  switch (state_) {
+    case State::kKeys:
+      break;
+    case State::kSkipping:
+      if (InRange(byte, 0x20, 0x3F)) return;  // parameters and intermediates
+      state_ = State::kKeys;
+      if (InRange(byte, 0x40, 0x7E)) return;  // the end of the skipped sequence
+      break;
   }
   pending_ += static_cast<char>(byte);
   Resolve(false);
@@ -366,7 +371,7 @@ void InputDecoder::Resolve(bool timed_out) {
       if (pending_.size() > kMaxPending) {
         // Far longer than any key's sequence: skip the rest of it.
         pending_.clear();
-        skipping_ = true;
+        state_ = State::kSkipping;
       }
       return;
     }
@@ -378,13 +383,19 @@ void InputDecoder::Resolve(bool timed_out) {
 void InputDecoder::Expire(TimePoint now) {
   const auto deadline = Deadline();
   if (!deadline || now < *deadline) return;
-  Resolve(true);
-  skipping_ = false;
+  if (state_ == State::kKeys) {
+    Resolve(true);
+  } else {
+    state_ = State::kKeys;  // a skipped sequence: dropped
+  }
 }
 
 std::optional<InputDecoder::TimePoint> InputDecoder::Deadline() const {
-  if (pending_.empty() || static_cast<unsigned char>(pending_[0]) != kEsc) return std::nullopt;
-  return pending_since_ + esc_wait_;
+  if (state_ == State::kKeys &&
+      (pending_.empty() || static_cast<unsigned char>(pending_[0]) != kEsc)) {
+    return std::nullopt;
+  }
+  return last_byte_at_ + esc_wait_;
 }
 
 bool InputDecoder::Next(Event& event) {

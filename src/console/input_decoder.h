@@ -29,13 +29,18 @@ class InputDecoder {
   };
 
   // `esc_wait`: how long an Esc waits for the rest of a sequence before it
-  // counts as the Esc key.
+  // counts as the Esc key. Every wait runs from the last byte received: a
+  // sequence whose bytes keep coming, each within the wait of the one
+  // before, goes on however long it takes as a whole.
   explicit InputDecoder(std::chrono::milliseconds esc_wait = std::chrono::milliseconds(30));
 
-  // Bytes as they arrived at `now`.
+  // Bytes as they arrived at `now`. A wait that was over by then is
+  // decided first, as Expire(now) would.
   void Feed(std::string_view bytes, TimePoint now);
 
-  // Decides a pending Esc (or a sequence cut short) whose time is up.
+  // Decides what waits for more bytes and whose time is up: a pending Esc
+  // is the Esc key (or, with O after it, Alt+O); a sequence cut short or a
+  // skipped one is dropped, and the next byte starts afresh.
   void Expire(TimePoint now);
 
   // When Expire should next be called, if anything waits for time.
@@ -45,18 +50,29 @@ class InputDecoder {
   bool Next(Event& event);
   bool HasEvents() const { return !events_.empty(); }
 
+  // How many input bytes are held undecided: at most kMaxPending.
+  std::size_t HeldBytes() const { return pending_.size(); }
+
   // The longest partial sequence kept; a longer escape sequence is
   // skipped to its end without being stored.
   static constexpr std::size_t kMaxPending = 32;
 
  private:
+  // Where the decoder is in the input. Outside kKeys nothing is pending;
+  // each of the others ends at its own end or when its wait is over.
+  enum class State {
+    kKeys,       // between keys, or within a key's sequence (in pending_)
+    kSkipping,   // within a control sequence too long for any key, up to
+                 // its final byte
+  };
+
   void Byte(unsigned char byte);
   void Resolve(bool timed_out);
 
   std::chrono::milliseconds esc_wait_;
+  State state_ = State::kKeys;
   std::string pending_;     // an incomplete escape sequence or UTF-8 character
-  TimePoint pending_since_{};
-  bool skipping_ = false;   // inside an over-long control sequence
+  TimePoint last_byte_at_{};
   std::deque<Event> events_;
 };
 
