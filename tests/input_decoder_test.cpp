@@ -138,6 +138,23 @@ const std::vector<Case>& Cases() {
       {"truncated csi dropped", Esc("[1;5"), {}},
       {"csi broken by a control byte", Esc("[1;\r") + "k", {K("\r"), K("k")}},
       {"over-long csi broken by a control byte", Esc("[") + std::string(40, '1') + "\r3", {K("\r"), K("3")}},
+      {"x10 mouse report dropped whole", Esc("[M") + " 1!" + Esc("[M") + "\xe0\xff\x9c" + "k", {K("k")}},
+      {"x10 mouse report cut short dropped", Esc("[M 1"), {}},
+      // Terminal strings (each kind with each ending is in its own test).
+      {"colour reply", Esc("]11;rgb:0000/0000/0000") + Esc("\\") + "k", {K("k")}},
+      {"setting reply", Esc("P1$r0;1m") + Esc("\\") + Esc("P>|term(1.0)") + Esc("\\") + "k", {K("k")}},
+      {"title with utf-8 text", Esc("]2;M\xc3\x9cNCHEN \xc5\x9c") + "\a" + "k", {K("k")}},
+      {"empty strings", Esc("]\a") + Esc("P") + Esc("\\") + "k", {K("k")}},
+      {"string broken off by a key's sequence", Esc("]2;abc") + Esc("[A") + "k", {Ext(72), K("k")}},
+      {"ctrl backslash in a string is the break", Esc("]2;a\x1c" "b\a") + "k", {kBreak, K("k")}},
+      {"string cut short dropped", Esc("]2;title 123"), {}},
+      {"string cut short at its esc dropped", Esc("]2;title 123\x1b"), {}},
+      // Esc and a string's introducer with nothing after it: the Alt key.
+      {"alt ] after its wait", Esc("]"), {Ext(27)}},
+      {"alt p after its wait", Esc("P"), {Ext(25)}},
+      {"alt x after its wait", Esc("X"), {Ext(45)}},
+      {"esc _ after its wait is no key", Esc("_"), {}},
+      {"esc ^ after its wait is no key", Esc("^"), {}},
   };
   return cases;
 }
@@ -147,6 +164,24 @@ TEST(InputDecoder, DecodesTheTableWholeAndByteByByte) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DecodeWhole(c.bytes), c.expected);
     EXPECT_EQ(DecodeBytewise(c.bytes), c.expected);
+  }
+}
+
+// Every kind of terminal string, ended each way, gives no key; the keys
+// before and after it count. The text holds digits and letters that would
+// be keys and a byte 0x9C inside a UTF-8 character (U+00DC), which is no
+// ending.
+TEST(InputDecoder, TerminalStringsGiveNoKeys) {
+  const std::string introducers[] = {"]", "P", "_", "^", "X"};
+  const std::string endings[] = {"\a", Esc("\\"), "\x9c", "\xc2\x9c"};
+  for (const std::string& introducer : introducers) {
+    for (const std::string& ending : endings) {
+      const std::string bytes = "a" + Esc(introducer) + "2;" + "x\xc3\x9cy 123" + ending + "b";
+      SCOPED_TRACE(testing::PrintToString(bytes));
+      const std::vector<Event> expected = {K("a"), K("b")};
+      EXPECT_EQ(DecodeWhole(bytes), expected);
+      EXPECT_EQ(DecodeBytewise(bytes), expected);
+    }
   }
 }
 
@@ -225,11 +260,58 @@ TEST(InputDecoder, UnfinishedOverLongSequenceEndsAtItsWait) {
   EXPECT_FALSE(decoder.Deadline().has_value());
 }
 
-// However long a sequence is, the decoder holds no more than a short
-// sequence's worth of it.
+// A terminal string in several reads, each within the wait of the one
+// before, is one string however long it takes as a whole; one cut short is
+// dropped once the wait after its last byte is over.
+TEST(InputDecoder, TerminalStringAcrossReadsAndCutShort) {
+  InputDecoder decoder(30ms);
+  decoder.Feed("\x1b]11;rgb:", kStart);
+  decoder.Expire(kStart + 20ms);
+  decoder.Feed("0000/0000", kStart + 20ms);
+  decoder.Expire(kStart + 40ms);
+  decoder.Feed("/0000\x1b", kStart + 40ms);
+  decoder.Expire(kStart + 60ms);
+  decoder.Feed("\\3", kStart + 60ms);
+  EXPECT_EQ(Drain(decoder), std::vector<Event>{K("3")});
+  EXPECT_FALSE(decoder.Deadline().has_value());
+
+  decoder.Feed("\x1bP1$r0;1", kStart + 1s);
+  ASSERT_TRUE(decoder.Deadline().has_value());
+  EXPECT_EQ(*decoder.Deadline(), kStart + 1s + 30ms);
+  decoder.Expire(kStart + 1s + 29ms);
+  decoder.Feed("3q", kStart + 1s + 29ms);  // still the string's text
+  decoder.Expire(kStart + 1s + 59ms);
+  EXPECT_TRUE(Drain(decoder).empty());
+  decoder.Expire(kStart + 1s + 60ms);
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  decoder.Feed("3q", kStart + 2s);
+  EXPECT_EQ(Drain(decoder), (std::vector<Event>{K("3"), K("q")}));
+}
+
+// Esc and a string's introducer are the Alt key when nothing follows within
+// the wait, and a string when the rest comes at once.
+TEST(InputDecoder, StringIntroducerAloneIsTheAltKey) {
+  InputDecoder decoder(30ms);
+  decoder.Feed("\x1b]", kStart);
+  decoder.Expire(kStart + 30ms);
+  decoder.Feed("1", kStart + 100ms);
+  EXPECT_EQ(Drain(decoder), (std::vector<Event>{Ext(27), K("1")}));
+  // Also when the next key is read without the wait being asked for first.
+  decoder.Feed("\x1bP", kStart + 1s);
+  decoder.Feed("1", kStart + 1s + 30ms);
+  EXPECT_EQ(Drain(decoder), (std::vector<Event>{Ext(25), K("1")}));
+  // Within the wait, the same bytes begin a string.
+  decoder.Feed("\x1b]", kStart + 2s);
+  decoder.Feed("1", kStart + 2s + 29ms);
+  decoder.Expire(kStart + 3s);
+  EXPECT_TRUE(Drain(decoder).empty());
+}
+
+// However long a string (or a sequence) is, the decoder holds no more than
+// a short sequence's worth of it.
 TEST(InputDecoder, EndlessInputHoldsBoundedBytes) {
   InputDecoder decoder(30ms);
-  const std::string introducers[] = {"\x1b["};
+  const std::string introducers[] = {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX", "\x1b["};
   auto now = kStart;
   for (const std::string& introducer : introducers) {
     decoder.Feed(introducer, now);

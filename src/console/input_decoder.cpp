@@ -10,8 +10,10 @@ namespace console {
 
 namespace {
 
+constexpr unsigned char kBel = 0x07;
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kCtrlBackslash = 0x1C;  // the terminal's Ctrl+Break
+constexpr unsigned char kStringTerminator = 0x9C;  // ST in its one-byte form
 
 // The function and cursor keys, and their PC scan codes plain, with Shift,
 // with Ctrl and with Alt.
@@ -221,17 +223,20 @@ Key Ss3Key(unsigned char final, int modifiers) {
   }
 }
 
-// How much of the pending bytes makes one input, and what it is.
+// How much of the pending bytes makes one input, and what it is; or that
+// they begin a terminal string, whose text follows the consumed bytes.
 struct Parsed {
   bool need_more = false;
   std::size_t consumed = 0;
   std::optional<InputDecoder::Event> event;
+  bool opens_string = false;
 };
 
 Parsed NeedMore() { return {true, 0, std::nullopt}; }
 Parsed Done(std::size_t consumed, std::optional<InputDecoder::Event> event = std::nullopt) {
   return {false, consumed, std::move(event)};
 }
+Parsed StartsString(std::size_t consumed) { return {false, consumed, std::nullopt, true}; }
 
 bool InRange(unsigned char ch, unsigned char low, unsigned char high) { return ch >= low && ch <= high; }
 
@@ -244,6 +249,13 @@ Parsed ParseCsi(std::string_view s, std::size_t start, int extra, bool timed_out
     const unsigned char ch = at(start + 1);
     if (InRange(ch, 'A', 'E')) return Done(start + 2, KeyEvent(NamedKey(static_cast<Named>(kF1 + ch - 'A'), extra)));
     return Done(InRange(ch, 0x40, 0x7E) ? start + 2 : start + 1);
+  }
+  // The old mouse report, ESC [ M and three raw bytes (button, column and
+  // row, each plus 32): dropped whole, so that none of the three is a key.
+  if (s.size() > start && at(start) == 'M') {
+    constexpr std::size_t kReport = 4;
+    if (s.size() < start + kReport) return timed_out ? Done(s.size()) : NeedMore();
+    return Done(start + kReport);
   }
   std::size_t i = start;
   while (i < s.size() && InRange(at(i), 0x30, 0x3F)) ++i;
@@ -312,6 +324,12 @@ Parsed ParseUtf8(std::string_view s, bool timed_out) {
   return Done(length, KeyEvent(Key(1, static_cast<char>(byte))));
 }
 
+// The second byte of the introducers of terminal strings: OSC (ESC ]), DCS
+// (ESC P), APC (ESC _), PM (ESC ^) and SOS (ESC X).
+bool IsStringIntroducer(unsigned char second) {
+  return second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X';
+}
+
 Parsed Parse(std::string_view s, bool timed_out) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char first = at(0);
@@ -328,6 +346,15 @@ Parsed Parse(std::string_view s, bool timed_out) {
     if (at(2) == '[') return ParseCsi(s, 3, kAlt, timed_out);
     if (at(2) == 'O') return ParseSs3(s, 3, kAlt, timed_out);
     return Done(2, KeyEvent("\x1b"));
+  }
+  // A string's introducer is also what a terminal that sends Alt as an Esc
+  // prefix sends for Alt+], Alt+P, Alt+X (and Alt+_, Alt+^, which are no
+  // PC keys). A terminal sends a string whole, so its text comes at once:
+  // nothing within the Esc wait makes it the Alt key (as ESC O is Alt+O),
+  // anything makes it a string.
+  if (IsStringIntroducer(second)) {
+    if (s.size() == 2) return timed_out ? Done(2, KeyEvent(AltKey(second))) : NeedMore();
+    return StartsString(2);
   }
   if (InRange(second, 0x20, 0x7E)) return Done(2, KeyEvent(AltKey(second)));
   if (second == 127 || second == 8) return Done(2, KeyEvent(Extended(14)));  // Alt+Backspace
@@ -359,9 +386,40 @@ void InputDecoder::Byte(unsigned char byte) {
       state_ = State::kKeys;
       if (InRange(byte, 0x40, 0x7E)) return;  // the end of the skipped sequence
       break;
+    case State::kString:
+      StringByte(byte);
+      return;
+    case State::kStringEsc:
+      state_ = State::kKeys;
+      if (byte == '\\') return;  // ST: the end of the string
+      // Any other sequence breaks the string off and counts as itself.
+      pending_ += static_cast<char>(kEsc);
+      break;
   }
   pending_ += static_cast<char>(byte);
   Resolve(false);
+}
+
+void InputDecoder::StringByte(unsigned char byte) {
+  if (byte == kBel) {
+    state_ = State::kKeys;
+  } else if (byte == kEsc) {
+    state_ = State::kStringEsc;
+  } else if (byte == kCtrlBackslash) {
+    events_.push_back({true, {}});  // the break, wherever it is typed
+  } else if (byte == kStringTerminator && (utf8_left_ == 0 || utf8_lead_ == 0xC2)) {
+    // ST, alone or as the UTF-8 character U+009C; as the continuation of
+    // another character (as in U+00DC) it is text.
+    state_ = State::kKeys;
+  } else if (InRange(byte, 0xC2, 0xF4)) {
+    utf8_lead_ = byte;
+    utf8_left_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+  } else if (InRange(byte, 0x80, 0xBF) && utf8_left_ > 0) {
+    --utf8_left_;
+    utf8_lead_ = 0;
+  } else {
+    utf8_left_ = 0;
+  }
 }
 
 void InputDecoder::Resolve(bool timed_out) {
@@ -377,6 +435,15 @@ void InputDecoder::Resolve(bool timed_out) {
     }
     if (parsed.event) events_.push_back(std::move(*parsed.event));
     pending_.erase(0, parsed.consumed);
+    if (parsed.opens_string) {
+      state_ = State::kString;
+      utf8_left_ = 0;
+      utf8_lead_ = 0;
+      std::string text;
+      text.swap(pending_);
+      for (char ch : text) Byte(static_cast<unsigned char>(ch));
+      return;
+    }
   }
 }
 
@@ -386,7 +453,7 @@ void InputDecoder::Expire(TimePoint now) {
   if (state_ == State::kKeys) {
     Resolve(true);
   } else {
-    state_ = State::kKeys;  // a skipped sequence: dropped
+    state_ = State::kKeys;  // a skipped sequence or a string cut short: dropped
   }
 }
 

@@ -1,7 +1,9 @@
 // Turns the bytes a terminal sends for key presses into PC keys: UTF-8
 // characters to their code page 437 bytes, escape sequences of the common
-// terminals to code 0 and a PC scan code, Ctrl+\ to Ctrl+Break. Pure: it is
-// fed bytes and the time they arrived, so split reads and the lone Esc are
+// terminals to code 0 and a PC scan code, Ctrl+\ to Ctrl+Break. What is no
+// key press gives no key: unknown sequences, mouse reports and the strings a
+// terminal sends (OSC, DCS, APC, PM, SOS) are dropped whole. Pure: it is fed
+// bytes and the time they arrived, so split reads and the lone Esc are
 // decided the same way every time.
 #pragma once
 
@@ -30,8 +32,8 @@ class InputDecoder {
 
   // `esc_wait`: how long an Esc waits for the rest of a sequence before it
   // counts as the Esc key. Every wait runs from the last byte received: a
-  // sequence whose bytes keep coming, each within the wait of the one
-  // before, goes on however long it takes as a whole.
+  // sequence or string whose bytes keep coming, each within the wait of the
+  // one before, goes on however long it takes as a whole.
   explicit InputDecoder(std::chrono::milliseconds esc_wait = std::chrono::milliseconds(30));
 
   // Bytes as they arrived at `now`. A wait that was over by then is
@@ -39,8 +41,9 @@ class InputDecoder {
   void Feed(std::string_view bytes, TimePoint now);
 
   // Decides what waits for more bytes and whose time is up: a pending Esc
-  // is the Esc key (or, with O after it, Alt+O); a sequence cut short or a
-  // skipped one is dropped, and the next byte starts afresh.
+  // is the Esc key (or, with O, ], P or X after it, that Alt key); a
+  // sequence cut short, a skipped one or a string cut short is dropped, and
+  // the next byte starts afresh.
   void Expire(TimePoint now);
 
   // When Expire should next be called, if anything waits for time.
@@ -54,7 +57,8 @@ class InputDecoder {
   std::size_t HeldBytes() const { return pending_.size(); }
 
   // The longest partial sequence kept; a longer escape sequence is
-  // skipped to its end without being stored.
+  // skipped to its end without being stored, and a string's text is never
+  // stored.
   static constexpr std::size_t kMaxPending = 32;
 
  private:
@@ -64,15 +68,23 @@ class InputDecoder {
     kKeys,       // between keys, or within a key's sequence (in pending_)
     kSkipping,   // within a control sequence too long for any key, up to
                  // its final byte
+    kString,     // within a terminal string's text, up to BEL or ST
+    kStringEsc,  // an Esc in a string: ST when a backslash follows, else
+                 // the string is broken off and the Esc begins a sequence
   };
 
   void Byte(unsigned char byte);
+  void StringByte(unsigned char byte);
   void Resolve(bool timed_out);
 
   std::chrono::milliseconds esc_wait_;
   State state_ = State::kKeys;
   std::string pending_;     // an incomplete escape sequence or UTF-8 character
   TimePoint last_byte_at_{};
+  // Within a string: how many bytes of a UTF-8 character are still to come,
+  // and its first byte (a 0x9C there is text, not ST).
+  int utf8_left_ = 0;
+  unsigned char utf8_lead_ = 0;
   std::deque<Event> events_;
 };
 
