@@ -1,7 +1,8 @@
 // The key decoder fed random bytes, in random pieces, at random times.
 // Every decoded key is one byte (never 0) or code 0 and a scan code, a
-// break carries no key, and once the Esc wait is over nothing is left
-// waiting for time.
+// break carries no key, the decoder never holds more than a short
+// sequence's bytes, and once the Esc wait is over nothing is left waiting
+// for time.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 24);
     const std::string bytes = input.ConsumeBytesAsString(length);
     decoder.Feed(bytes, now);
+    Check(decoder.HeldBytes() <= InputDecoder::kMaxPending);
     now += std::chrono::milliseconds(input.ConsumeIntegralInRange<int>(0, 2 * static_cast<int>(wait.count())));
     if (input.ConsumeBool()) {
       decoder.Expire(now);
