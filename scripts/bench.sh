@@ -19,7 +19,7 @@ if ! command -v dialog >/dev/null 2>&1; then
 fi
 
 echo "=== building build-bench/"
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANEL_TESTS=OFF >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANEL_TESTS=OFF -DTORVANEL_BENCH=ON >/dev/null
 cmake --build build-bench --target torvanel-menu torvanel-bench -j4 >/dev/null
 
 # The program's own code uses no iostreams: none of their symbols may be

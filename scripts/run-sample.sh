@@ -7,8 +7,12 @@ set -euo pipefail
 cd "$(dirname -- "$0")/.."
 repo=$(pwd -P)
 
-cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target torvanel-menu torvanel-command >/dev/null
+# Only the two programs are built: no GoogleTest is needed. The build's
+# progress is shown; the configuration's only when it has something to say.
+echo "=== configuring build/"
+cmake -S . -B build --log-level=NOTICE
+echo "=== building torvanel-menu and torvanel-command"
+cmake --build build -j"$(nproc)" --target torvanel-menu torvanel-command
 
 scratch=$(mktemp -d -t torvanel-disk.XXXXXX)
 cp -R examples/disk/. "$scratch"

@@ -3,10 +3,165 @@
 # UndefinedBehaviorSanitizer (build-asan/), and runs every test in both
 # (unit tests, the long tests and the end-to-end terminal tests); then
 # fuzzes each fuzz target for FUZZ_SECONDS (20) seconds. Exits non-zero
-# when a build, a test or a fuzz target fails.
+# when a build, a test or a fuzz target fails, or when a process started by
+# the tests is still running at the end.
+#
+# It needs a C++20 compiler, CMake, GoogleTest and clang (for the fuzzing);
+# tmux, python3 and procps, which the end-to-end tests need, are installed
+# with apt-get when missing and the run is root's.
+#
+# Run as root, the unit tests run as the unprivileged user torvanel-test
+# (made when missing), so that the cases about unreadable files and
+# read-only directories are tried, which root would get through.
+#
+# It ends with the skipped tests and their reasons, the failed tests, and
+# the line "tests: N passed, M failed, K skipped".
 set -uo pipefail
 cd "$(dirname -- "$0")/.." || exit 1
+repo=$(pwd -P)
 jobs=$(nproc)
+# The unprivileged user reads the build trees.
+umask 022
+
+# ---- What the tests need ----
+
+missing=()
+for tool in tmux:tmux python3:python3 ps:procps pgrep:procps; do
+  if ! command -v "${tool%%:*}" >/dev/null 2>&1 && [[ " ${missing[*]} " != *" ${tool#*:} "* ]]; then
+    missing+=("${tool#*:}")
+  fi
+done
+if [ "${#missing[@]}" -ne 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "=== the tests need ${missing[*]}: install them (apt-get install ${missing[*]}) and run again"
+    exit 1
+  fi
+  echo "=== installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1 &&
+    ! { apt-get update >/dev/null && apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null; }; then
+    echo "=== could not install ${missing[*]}"
+    exit 1
+  fi
+fi
+
+# ---- This run's own places, and what it leaves behind ----
+
+# Every process the tests start inherits TORVANEL_TEST_RUN, tmux servers
+# too (which leave the session), so those still alive at the end are found.
+run=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-test.XXXXXX") || exit 1
+chmod 711 "$run"
+mkdir "$run/tmp" "$run/tmux" "$run/results"
+export TORVANEL_TEST_RUN=${run##*/}
+export TMPDIR=$run/tmp TMUX_TMPDIR=$run/tmux
+undo=()
+finish() {
+  local i
+  for ((i = ${#undo[@]} - 1; i >= 0; i--)); do eval "${undo[i]}"; done
+  rm -rf -- "$run"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM HUP
+
+# Prints the processes with this run's TORVANEL_TEST_RUN (the checker
+# itself runs without it).
+left_running() {
+  env -u TORVANEL_TEST_RUN python3 - "TORVANEL_TEST_RUN=$TORVANEL_TEST_RUN" <<'PY'
+import os, sys
+mark = sys.argv[1].encode()
+for pid in filter(str.isdigit, os.listdir("/proc")):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            if mark in f.read().split(b"\0"):
+                print(pid)
+    except OSError:
+        pass
+PY
+}
+
+# ---- The unprivileged user, when run as root ----
+
+test_user=""
+if [ "$(id -u)" -eq 0 ]; then
+  test_user=torvanel-test
+  if ! id -u "$test_user" >/dev/null 2>&1; then
+    echo "=== adding the user $test_user for the unit tests"
+    useradd --system --user-group --no-create-home --home-dir /nonexistent \
+      --shell /usr/sbin/nologin "$test_user" || { echo "=== could not add the user $test_user"; exit 1; }
+  fi
+  install -d -m 700 -o "$test_user" -g "$test_user" "$run/user-tmp" "$run/user-home" "$run/user-results"
+fi
+
+# as_test_user COMMAND...: runs the command as the unprivileged user, with a
+# home and a temporary directory of its own and a clean environment.
+as_test_user() {
+  setpriv --reuid="$test_user" --regid="$test_user" --clear-groups --inh-caps=-all \
+    env -i PATH="$PATH" LANG="${LANG:-C.UTF-8}" HOME="$run/user-home" USER="$test_user" \
+    LOGNAME="$test_user" TMPDIR="$run/user-tmp" TMUX_TMPDIR="$run/user-tmp" \
+    TORVANEL_TEST_RUN="$TORVANEL_TEST_RUN" "$@"
+}
+
+# let_test_user_through PATH: the user must get through every directory on
+# the way to the checkout and to this run's directory, which a checkout in
+# root's home does not allow. Where it cannot, it is given the right to pass
+# through (not to list) for this run: an ACL entry for the user where
+# setfacl works, else search for all; both are taken back at the end.
+let_test_user_through() {
+  local dir="" part
+  local -a parts
+  IFS=/ read -r -a parts <<<"${1#/}"
+  for part in "" "${parts[@]}"; do
+    dir=${dir%/}/$part
+    as_test_user test -x "$dir" && continue
+    if command -v setfacl >/dev/null 2>&1 && setfacl -m "u:$test_user:x" "$dir" 2>/dev/null; then
+      undo+=("setfacl -x u:$test_user $(printf '%q' "$dir")")
+    else
+      chmod o+x "$dir" || return 1
+      undo+=("chmod o-x $(printf '%q' "$dir")")
+    fi
+    echo "=== $dir: $test_user may pass through it during the run"
+  done
+}
+
+# The checkout must be readable to the user.
+test_user_reads_checkout() {
+  local unreadable
+  unreadable=$(as_test_user find "$repo" \( -path "$repo/.git" -o -path "$repo/build*" \) -prune \
+    -o ! -readable -print 2>&1 | head -n 3)
+  if [ -n "$unreadable" ]; then
+    echo "=== $test_user cannot read the checkout (was it cloned with umask 077?):"
+    echo "$unreadable"
+    return 1
+  fi
+}
+if [ -n "$test_user" ] && ! { let_test_user_through "$repo" && let_test_user_through "$run" &&
+  test_user_reads_checkout; }; then
+  echo "=== the unit tests cannot run as $test_user"
+  exit 1
+fi
+
+# ---- Building and testing ----
+
+# run_ctest DIR NAME [AS...]: one ctest pass over the build tree, its log in
+# DIR/NAME.log and its results in results/DIR.NAME.xml; the log is shown
+# when a test fails.
+run_ctest() {
+  local dir=$1 name=$2 results
+  shift 2
+  local -a as=()
+  if [ "$name" = unprivileged ]; then
+    as=(as_test_user)
+    results=$run/user-results/$dir.xml
+  else
+    results=$run/results/$dir.$name.xml
+  fi
+  if (cd "$dir" && "${as[@]}" ctest --output-on-failure -j"$jobs" --output-junit "$results" "$@") \
+      >"$dir/$name.log" 2>&1; then
+    return 0
+  fi
+  cat "$dir/$name.log"
+  return 1
+}
 
 # Configures, builds and tests one tree; the build's log is shown only when
 # the build fails.
@@ -15,7 +170,7 @@ run_tree() {
   shift
   echo "=== $dir: building"
   mkdir -p "$dir"
-  if ! cmake -S . -B "$dir" "$@" >"$dir/configure.log" 2>&1; then
+  if ! cmake -S . -B "$dir" -DTORVANEL_TESTS=ON "$@" >"$dir/configure.log" 2>&1; then
     cat "$dir/configure.log"
     echo "=== $dir: configuration failed"
     return 1
@@ -25,30 +180,34 @@ run_tree() {
     echo "=== $dir: build failed"
     return 1
   fi
-  echo "=== $dir: testing"
-  # The full test log is shown when a test fails; otherwise its summary.
   local status=0
-  if (cd "$dir" && ctest --output-on-failure -j"$jobs") >"$dir/test.log" 2>&1; then
-    sed -n '/tests passed/,$p' "$dir/test.log"
+  if [ -n "$test_user" ]; then
+    echo "=== $dir: testing (the unit tests as $test_user)"
+    run_ctest "$dir" test -LE unit || status=1
+    # ctest keeps its own logs in the tree's Testing/.
+    chown -R "$test_user:" "$dir/Testing"
+    run_ctest "$dir" unprivileged -L unit || status=1
+    cp "$run/user-results/$dir.xml" "$run/results/$dir.unprivileged.xml" 2>/dev/null
   else
-    cat "$dir/test.log"
-    status=1
+    echo "=== $dir: testing"
+    run_ctest "$dir" test || status=1
   fi
-  count_tests "$dir/test.log"
+  local -a results
+  local passed failing skipped
+  mapfile -t results < <(results_of "$dir")
+  read -r passed failing skipped < <(scripts/test-results.py counts "${results[@]}")
+  echo "=== $dir: $passed passed, $failing failed, $skipped skipped"
   return "$status"
 }
 
-# Adds up ctest's "N% tests passed, F tests failed out of T" lines.
-total_passed=0
-total_failed=0
-count_tests() {
-  local line failed total
-  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
-  [ -n "$line" ] || return 0
-  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
-  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-  total_passed=$((total_passed + total - failed))
-  total_failed=$((total_failed + failed))
+# results_of TREE...: the test-results.py arguments for the trees' results.
+results_of() {
+  local tree file
+  for tree in "$@"; do
+    for file in "$run/results/$tree".*.xml; do
+      [ -e "$file" ] && printf '%s\n' "$tree=$file"
+    done
+  done
 }
 
 failed=()
@@ -57,16 +216,45 @@ run_tree build-asan -DTORVANEL_SANITIZE=ON || failed+=(build-asan)
 
 # A short run of each fuzz target (build-fuzz/, with clang); scripts/fuzz.sh
 # with more seconds is the long run.
+fuzzing="fuzzing found nothing"
 if command -v "${FUZZ_CXX:-clang++}" >/dev/null 2>&1; then
   FUZZ_BUILD_DIR=build-fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-20}" || failed+=(build-fuzz)
 else
   echo "=== build-fuzz: no clang++, fuzzing skipped"
+  fuzzing="fuzzing was skipped (no clang++)"
 fi
 
+# ---- Nothing left running ----
+
+# A moment for processes that are ending on a hangup.
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  [ -z "$(left_running)" ] && break
+  sleep 0.5
+done
+pids=$(left_running)
+if [ -n "$pids" ]; then
+  echo "=== still running after the tests (now ended):"
+  ps -o pid=,user=,etime=,args= -p "${pids//$'\n'/,}"
+  # shellcheck disable=SC2086
+  kill -TERM $pids 2>/dev/null
+  sleep 1
+  pids=$(left_running)
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null
+  failed+=("processes left running")
+fi
+
+# ---- The report ----
+
+mapfile -t results < <(results_of build build-asan)
+scripts/test-results.py list "${results[@]}"
+read -r passed failed_tests skipped < <(scripts/test-results.py counts "${results[@]}")
 if [ "${#failed[@]}" -ne 0 ]; then
   echo "=== FAILED in: ${failed[*]}"
-  echo "tests: $total_passed passed, $total_failed failed"
-  exit 1
+elif [ "$skipped" -ne 0 ]; then
+  echo "=== Both builds passed every test that ran ($skipped skipped, listed above), and $fuzzing"
+else
+  echo "=== Both builds passed every test, and $fuzzing"
 fi
-echo "=== Both builds passed every test, and fuzzing found nothing"
-echo "tests: $total_passed passed, $total_failed failed"
+echo "tests: $passed passed, $failed_tests failed, $skipped skipped"
+[ "${#failed[@]}" -eq 0 ]

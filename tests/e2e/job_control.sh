@@ -26,6 +26,7 @@ chmod +x "$FAKE"
 # start_shell SHELL...: the shell, interactive, in the pane, in the disk
 # directory, with the environment e2e_start gives the program.
 start_shell() {
+  e2e_stop
   E2E_SERVER=torvanel-e2e-$$-$RANDOM
   local cmd
   cmd="env -u COLORTERM -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8"

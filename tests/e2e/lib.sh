@@ -9,8 +9,9 @@
 #   e2e_keys q
 #   e2e_wait_end 0
 #
-# Every wait polls with a deadline and, on failure, prints the screen.
-# Exit status 77 means the test was skipped (no tmux or python3).
+# Every wait polls with a deadline and, on failure, prints the screen. The
+# harness needs tmux, python3 and procps (ps, pgrep): without one of them a
+# test fails and says which is missing (scripts/test.sh installs them).
 
 set -u
 
@@ -48,10 +49,12 @@ e2e_init() {
     exit 2
   fi
   E2E_BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-  for tool in tmux python3; do
-    if ! command -v "$tool" >/dev/null; then
-      e2e_log "SKIP: $tool not found"
-      exit 77
+  local tool
+  for tool in tmux:tmux python3:python3 ps:procps pgrep:procps; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+      e2e_log "FAIL [$(basename "$0" .sh)]: ${tool%%:*} not found (install the package ${tool#*:});" \
+        "the end-to-end tests need tmux, python3 and procps"
+      exit 1
     fi
   done
   # The interpreter itself, not a wrapper script that finds it each time.
@@ -89,10 +92,12 @@ e2e_make_pix() {
 # wrapper that records the terminal settings before and after and the exit
 # status, then gives a shell prompt ($E2E_PROMPT). The pane is $E2E_SIZE
 # (80x25 unless set); the program sees no COLORTERM, SSH_CONNECTION or
-# TORVANEL_PRINTER, plus the assignments in the array E2E_ENV.
+# TORVANEL_PRINTER, plus the assignments in the array E2E_ENV. A server
+# still running from an earlier start is ended first.
 E2E_SIZE=80x25
 E2E_ENV=()
 e2e_start() {
+  e2e_stop
   rm -f -- "$E2E_DIR/status" "$E2E_DIR/stty.before" "$E2E_DIR/stty.after"
   local wrapper=$E2E_DIR/run.sh
   {

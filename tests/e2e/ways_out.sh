@@ -175,6 +175,7 @@ done
 e2e_keys q
 e2e_wait_end 0
 e2e_check_stty
+e2e_stop
 mode ok
 
 # ---- Size changes ----
