@@ -366,7 +366,7 @@ TEST(Renderer, AfterALendOnlyWhatTheProgramWritesIsPaintedWithAbsoluteMoves) {
   vt.Feed(renderer.Frame(s));
   // A child wrote over the top rows and left its own colours.
   vt.Feed("\x1b[1;1H\x1b[0mchild output\r\n$ ");
-  renderer.Reclaimed();
+  renderer.Reclaimed(s);
   s.SetColours(7, 0);
   s.Move(25, 1);
   s.Write(" Press Return... ");
