@@ -128,13 +128,14 @@ std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t 
   // Rows 1-24 have moved up: the terminal can scroll them too, when that
   // costs less than repainting them, and must when rows that stay on the
   // page hold a child's text, which only the terminal can move.
-  const int kept_rows = 24 - static_cast<int>(std::min<std::uint64_t>(scrolled, 24));
+  // (Only a child's text that the program has not written over since.)
+  const int lines = static_cast<int>(std::min<std::uint64_t>(scrolled, 24));
   bool foreign_kept = false;
-  for (int i = Index(25 - kept_rows, 1); i < Index(25, 1) && !foreign_kept; ++i) {
-    foreign_kept = shown.cells[static_cast<std::size_t>(i)] == kForeign;
+  for (int i = Index(1 + lines, 1); i < Index(25, 1) && !foreign_kept; ++i) {
+    foreign_kept = shown.cells[static_cast<std::size_t>(i)] == kForeign &&
+                   screen.WrittenAt(i - lines * Screen::kColumns) <= foreign_until_;
   }
   if (scrolled > 0 && scrolled < 24 && !shown.clear_first && (!body.empty() || foreign_kept)) {
-    const int lines = static_cast<int>(scrolled);
     Shown moved = shown;
     for (int i = 0; i < Index(25 - lines, 1); ++i) moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
     for (int i = Index(25 - lines, 1); i < Index(25, 1); ++i) moved.cells[i] = kUnknown;

@@ -110,15 +110,21 @@ void OnCrash(int signal) {
 }
 
 // What a child may have left the terminal in, set back: the alternate
-// screen first (leaving it restores what the child had saved there), then
-// origin mode and the scroll region, whose resets would move the cursor,
-// between a save and a restore of its place (the origin mode restored with
-// it does nothing once the region is the whole screen), then insert mode,
-// the character sets, the modes of cursor keys, reverse video, mouse and
-// focus reports, bracketed paste and synchronized output, and the keypad.
-constexpr char kResetSequence[] =
-    "\x1b[?1049l\x1b" "7\x1b[?6l\x1b[r\x1b" "8\x1b[4l\x1b(B\x0f"
-    "\x1b[?1;5;1000;1002;1003;1004;1005;1006;1015;2004;2026l\x1b>";
+// screen first (leaving it restores what the child had saved there), the
+// scroll region and origin mode (both move the cursor home), insert mode,
+// the character sets, then the modes of cursor keys, reverse video, mouse
+// and focus reports, bracketed paste and synchronized output, and the
+// keypad.
+#define TORVANEL_RESET_MODES \
+  "\x1b[4l\x1b(B\x0f\x1b[?1;5;1000;1002;1003;1004;1005;1006;1015;2004;2026l\x1b>"
+constexpr char kResetSequence[] = "\x1b[?1049l\x1b[r\x1b[?6l" TORVANEL_RESET_MODES;
+// The same for a child that still has the terminal when the program ends,
+// keeping the cursor where the child left it: the scroll region is reset
+// between a save and a restore of the cursor (which brings back the
+// child's origin mode, of no effect once the region is the whole screen).
+constexpr char kResetKeepingCursor[] =
+    "\x1b[?1049l\x1b" "7\x1b[?6l\x1b[r\x1b" "8" TORVANEL_RESET_MODES;
+#undef TORVANEL_RESET_MODES
 
 // Gives the terminal back as the user had it: colours reset, auto-wrap and
 // the cursor on, the cursor at the program's output position.
@@ -476,7 +482,7 @@ void Terminal::Close(const Screen* screen) {
     // back, and the cursor stays where it left it.
     t.TakeForeground();
     if (!t.gone) {
-      std::string restore = kResetSequence;
+      std::string restore = kResetKeepingCursor;
       restore += "\x1b[0m\x1b[?7h\x1b[?25h";
       t.WriteAll(restore);
     }
