@@ -1,6 +1,7 @@
 #include "console/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -117,7 +118,9 @@ void EndProgramGroup(pid_t pid, int signal) {
     if (reaped && kill(-pid, 0) != 0) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    SleepUntil({}, false, static_cast<int>(std::min<long long>(left.count(), 20)));
+    // A short nap, cut shorter by SIGCHLD; the terminal is not looked at
+    // (the program is ending, perhaps because it hung up).
+    poll(nullptr, 0, static_cast<int>(std::min<long long>(left.count(), 20)));
   }
   kill(-pid, SIGKILL);
   if (!reaped) {

@@ -60,6 +60,9 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 constexpr char kNotice[] = "Torvanel menu needs a terminal of at least 80 x 25";
 
+// The most reads of the terminal's input in one go.
+constexpr int kMaxReadsAtOnce = 16;
+
 void OnSignal(int signal) {
   const int saved_errno = errno;
   switch (signal) {
@@ -346,7 +349,12 @@ struct Terminal::Impl {
     }
     decoder.Expire(InputDecoder::Clock::now());
     Deliver(keyboard);
-    while (keyboard.Size() <= Keyboard::kCapacity / 2 && !decoder.HasEvents()) {
+    // A bounded number of reads, so that input that makes no keys (a
+    // terminal's endless string, keys dropped while too small) still lets
+    // the caller attend to signals between them.
+    for (int reads = 0; reads < kMaxReadsAtOnce && keyboard.Size() <= Keyboard::kCapacity / 2 &&
+                        !decoder.HasEvents();
+         ++reads) {
       if (!readable) {
         pollfd p{in, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || p.revents == 0) return;
@@ -576,11 +584,9 @@ void Terminal::Attend(Keyboard& keyboard) {
   Impl& t = *impl_;
   g_keyboard.store(&keyboard);
   t.HandleEvents();
-  if (t.lent) {
-    t.CheckHangup();
-  } else {
-    t.Pump(keyboard);
-  }
+  if (!t.lent) t.Pump(keyboard);
+  // Also when the keyboard is full and nothing is read.
+  t.CheckHangup();
 }
 
 void Terminal::Reclaim(const Screen& screen) {

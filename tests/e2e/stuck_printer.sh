@@ -3,7 +3,8 @@
 # hold nothing: P on the offers screen, then
 #   - Ctrl+\ ends the program by the break rule (status 0, the screen left
 #     as it is), SIGTERM at once (status 143), both with the terminal's
-#     settings restored and nothing the program started left running;
+#     settings restored, and closing the window ends it too; nothing the
+#     program started is left running;
 #   - a printer that takes nothing for 30 seconds is not ready: the error
 #     screen, status 1.
 # The printer is a FIFO whose reader never reads, filled before the program
@@ -60,7 +61,7 @@ print_form() {
 }
 
 for printer in fifo command; do
-  for how in break TERM; do
+  for how in break TERM hangup; do
     E2E_NAME="stuck_printer ($printer, $how)"
     if [[ $printer == fifo ]]; then
       hold_full_fifo
@@ -75,12 +76,18 @@ for printer in fifo command; do
       e2e_keys 'C-\'
       e2e_wait_end 0
       e2e_check_left_as_was "$before"
-    else
+    elif [[ $how == TERM ]]; then
       kill -TERM "$pid"
       e2e_wait_end 143
+    else
+      # The window closes: the program goes within moments.
+      e2e_tmux kill-pane -t e2e 2>/dev/null
+      e2e_wait_until -t 2 e2e_gone "$pid" || e2e_fail "the program still runs 2 seconds after the hangup"
     fi
-    e2e_check_stty
-    e2e_cursor_visible || e2e_fail "the cursor stays hidden"
+    if [[ $how != hangup ]]; then
+      e2e_check_stty
+      e2e_cursor_visible || e2e_fail "the cursor stays hidden"
+    fi
     e2e_wait_until -t 3 no_print_command_left || e2e_fail "the print command outlives the program"
     e2e_stop
     release_fifo
