@@ -3,6 +3,7 @@
 // written to, or a print command that does not read or fails. The whole
 // program runs on each and ends either as usual or on the error screen with
 // status 1, never hanging.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,3 +220,79 @@ TEST_P(PrintCommandStopsReading, ItsExitStatusDecidesAndTheErrorScreenComesUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, PrintCommandStopsReading, ::testing::Values(0, 3));
+
+// A printer that takes nothing, and a print command that never ends, are
+// not ready once the printer's time-out has passed: the job fails, the
+// command is ended, and what a print command says on its output and error
+// never reaches the program's own output.
+namespace {
+
+struct StuckCase {
+  const char* name;
+  bool fifo;            // a FIFO that is full and never read
+  std::string command;  // otherwise this print command
+};
+
+class StuckPrinter : public ::testing::TestWithParam<StuckCase> {};
+
+TEST_P(StuckPrinter, IsNotReadyAfterItsTimeOutAndLeavesNothingRunning) {
+  const StuckCase& c = GetParam();
+  TempDir dir;
+  testing_support::Watchdog watchdog;
+  int holder = -1;
+  std::string setting;
+  if (c.fifo) {
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    holder = open("fifo", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    const std::string block(4096, 'x');
+    while (write(holder, block.data(), block.size()) > 0) {
+    }
+    setting = dir.path() + "/fifo";
+  } else {
+    setting = "|echo $$ >pid; " + c.command;
+  }
+  ScopedEnv printer("TORVANEL_PRINTER", setting.c_str());
+
+  // What the print command says would go to our standard error.
+  fflush(stderr);
+  const int saved_stderr = dup(2);
+  const int log = open("stderr.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(log, 2);
+  close(log);
+  VirtualConsole vc;
+  const RunResult r = RunProgram(vc, [] {
+    SetPrinter(MakeConfiguredPrinter(std::chrono::milliseconds(300)));
+    try {
+      for (int i = 0; i < 100; ++i) {
+        PrintText("a line of the job that fills a few kilobytes of a pipe's room");
+        EndPrintLine();
+      }
+      WriteText("printed");  // ends the job
+    } catch (const Failure&) {
+      app::ErrorScreen();
+    }
+  });
+  dup2(saved_stderr, 2);
+  close(saved_stderr);
+  if (holder >= 0) close(holder);
+
+  ExpectErrorScreen(r);
+  EXPECT_EQ(ReadFile("stderr.log"), "");
+  if (!c.fifo) {
+    const std::string pid = ReadFile("pid");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_NE(kill(std::stoi(pid), 0), 0) << "the print command still runs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StuckPrinter,
+                         ::testing::Values(StuckCase{"FullFifoNeverRead", true, ""},
+                                           StuckCase{"CommandThatNeverReads", false, "exec sleep 600"},
+                                           StuckCase{"CommandThatNeverEnds", false,
+                                                     "cat >/dev/null; echo complaint >&2; exec sleep 600"},
+                                           StuckCase{"CommandThatIgnoresTheEnd", false,
+                                                     "trap '' TERM; cat >/dev/null; echo said; sleep 600"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -366,7 +366,7 @@ TEST(Renderer, AfterALendOnlyWhatTheProgramWritesIsPaintedWithAbsoluteMoves) {
   vt.Feed(renderer.Frame(s));
   // A child wrote over the top rows and left its own colours.
   vt.Feed("\x1b[1;1H\x1b[0mchild output\r\n$ ");
-  renderer.Reclaimed();
+  renderer.Reclaimed(s);
   s.SetColours(7, 0);
   s.Move(25, 1);
   s.Write(" Press Return... ");
@@ -381,6 +381,58 @@ TEST(Renderer, AfterALendOnlyWhatTheProgramWritesIsPaintedWithAbsoluteMoves) {
   EXPECT_EQ(repaint.rfind("\x1b[?2026h\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   vt.Feed(repaint);
   EXPECT_EQ(vt.Differences(s.memory()), 0);
+}
+
+TEST(Renderer, AfterALendEveryCellWrittenIsSentAndTheChildsTextScrollsWithTheRows) {
+  // The screen was cleared to light grey on black for the child, which is
+  // what the program writes again afterwards: only the write tells.
+  Screen s;
+  s.SetColours(7, 0);
+  s.Clear();
+  Renderer renderer(false);
+  Vt vt;
+  vt.Feed(renderer.Frame(s));
+  vt.Feed("\x1b[1;1Hchild line one\r\nchild line two\r\nechoed");
+  renderer.Reclaimed(s);
+
+  // The prompt on row 25, then its line end scrolls rows 1-24: the child's
+  // lines move up with them, by the terminal's scroll, though repainting
+  // would cost nothing here.
+  s.Move(25, 1);
+  s.SetColours(14, 4);
+  s.Write(" Press Return... ");
+  s.EndLine();
+  std::string frame = renderer.Frame(s);
+  vt.Feed(frame);
+  EXPECT_NE(frame.find("\x1b[1;24r"), std::string::npos) << frame;
+  EXPECT_EQ(vt.At(1, 1).glyph, "c");  // "child line two" is now on row 1
+  EXPECT_EQ(vt.At(1, 7).glyph, "l");
+  EXPECT_EQ(vt.At(1, 12).glyph, "t");
+  EXPECT_EQ(vt.At(2, 1).glyph, "e");
+  EXPECT_EQ(vt.At(25, 2).glyph, "P");
+
+  // Blank light grey cells written over the child's text are sent, though
+  // the screen memory held just that; cells not written keep the text.
+  s.SetColours(7, 0);
+  s.Move(1, 1);
+  s.Write("     ");
+  frame = renderer.Frame(s);
+  vt.Feed(frame);
+  for (int c = 1; c <= 5; ++c) {
+    EXPECT_EQ(vt.At(1, c).glyph, " ") << c;
+    EXPECT_EQ(vt.At(1, c).fg, 7);
+    EXPECT_EQ(vt.At(1, c).bg, 0);
+  }
+  EXPECT_EQ(vt.At(1, 7).glyph, "l");
+
+  // A full paint, as of the menu, leaves nothing of the child.
+  for (int row = 1; row <= 25; ++row) {
+    s.Move(row, 1);
+    for (int col = 1; col <= 80; ++col) s.Write(" ");
+  }
+  vt.Feed(renderer.Frame(s));
+  EXPECT_EQ(vt.Differences(s.memory()), 0);
+  EXPECT_EQ(renderer.Frame(s), "");
 }
 
 }  // namespace

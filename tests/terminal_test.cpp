@@ -16,7 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "console/console.h"
 #include "console/failure.h"
+#include "install/item.h"
 #include "test_support.h"
 
 using console::Keyboard;
@@ -311,6 +313,55 @@ TEST(Terminal, UsableNeedsATerminalOnBothSides) {
   close(saved);
   close(fds[0]);
   close(fds[1]);
+}
+
+// A description whose first line never ends (a sparse file of a terabyte)
+// keeps the program reading; the terminal is attended to all the while. A
+// Ctrl+\ typed meanwhile ends the program at the next write, without a key
+// after it; SIGTERM and a hangup end it at once. (Reading it all would take
+// the watchdog's minute many times over.)
+TEST(Terminal, AnEndlessDescriptionLineIsLeftByABreakAnEndOrAHangup) {
+  struct Case {
+    const char* name;
+    int status;
+    int signal;
+  };
+  for (const Case& c : {Case{"Ctrl+\\", 0, 0}, Case{"SIGTERM", 0, SIGTERM}, Case{"hangup", 0, SIGHUP}}) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    {
+      const int fd = open("3.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0);
+      close(fd);
+    }
+    testing_support::Watchdog watchdog;
+    Pty pty;
+    Terminal terminal(pty.slave(), pty.slave());
+    console::Attach(terminal);
+    std::thread outside([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (c.signal == SIGTERM) {
+        kill(getpid(), SIGTERM);
+      } else if (c.signal == SIGHUP) {
+        pty.HangUp();
+      } else {
+        pty.Type("\x1c");
+      }
+    });
+    bool ended = false;
+    try {
+      install::ShowItem("3");
+    } catch (const ProgramEnd& end) {
+      ended = true;
+      EXPECT_EQ(end.status, c.status);
+      EXPECT_EQ(end.signal, c.signal);
+    }
+    outside.join();
+    EXPECT_TRUE(ended);
+    terminal.Close(console::CurrentScreen());
+    console::Detach();
+  }
 }
 
 }  // namespace

@@ -31,6 +31,17 @@ class Backend {
 
   // The child that has the display and keyboard, between Lend and Reclaim.
   virtual void ChildStarted(int /*pid*/) {}
+
+  // The terminal to give the child between Lend and Reclaim, as its
+  // foreground, or -1 for none.
+  virtual int ChildTerminal() const { return -1; }
+
+  // Something outside keeps the program busy (a printer, a command, a long
+  // file): attends to what has come meanwhile, without waiting. An ending
+  // signal or a lost terminal throws ProgramEnd; input goes into the
+  // keyboard (a Ctrl+Break sets its break), except while the display and
+  // keyboard are lent.
+  virtual void Attend(Keyboard& keyboard) { Collect(keyboard); }
 };
 
 }  // namespace console

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -23,10 +24,18 @@ void RunCommand(std::string_view command_line) {
   const std::string line(command_line.substr(0, kMaxCommandLine));
   s.screen.ShowCursor(true);
   s.backend->Lend(s.screen);
-  const pid_t pid = StartProgram(interpreter, {interpreter, "/C", line});
+  const int terminal = s.backend->ChildTerminal();
+  const pid_t pid = StartProgram(interpreter, {interpreter, "/C", line}, {.terminal_fd = terminal});
   if (pid >= 0) {
     s.backend->ChildStarted(pid);
-    WaitProgram(pid);
+    try {
+      WaitProgram(pid, [] { Attend(); }, false, terminal);
+    } catch (const ProgramEnd& end) {
+      // The program ends while the command runs: so does the command, with
+      // everything it started.
+      EndProgramGroup(pid, end.signal != 0 ? end.signal : SIGTERM);
+      throw;
+    }
   }
   s.screen.ShowCursor(false);
   s.backend->Reclaim(s.screen);

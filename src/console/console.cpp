@@ -36,10 +36,9 @@ void Attach(Backend& backend) {
 void Detach() {
   if (g_state == nullptr) return;
   CloseFiles();
-  try {
-    if (g_state->printer) g_state->printer->Finish();
-  } catch (const Failure&) {
-  }
+  // A job still in hand at the end was cut short: it is given up, not
+  // waited for.
+  if (g_state->printer) g_state->printer->Abandon();
   delete g_state;
   g_state = nullptr;
 }
@@ -64,6 +63,14 @@ void EndPrintJob() {
     s.printer->Finish();
   }
 }
+
+void Attend(bool defer_break) {
+  State& s = Current();
+  s.backend->Attend(s.keyboard);
+  if (!defer_break) CheckBreak();
+}
+
+bool KeyboardHasRoom() { return !Current().keyboard.Full(); }
 
 void Settle() {
   State& s = Current();
@@ -266,12 +273,9 @@ void EndProgram(int status) {
   State& s = Current();
   CloseFiles();
   if (s.printer_busy) {
+    // The end came in the middle of a print job: it stops there.
     s.printer_busy = false;
-    try {
-      s.printer->Finish();
-    } catch (const Failure&) {
-      // Too late to report: the program is ending.
-    }
+    s.printer->Abandon();
   }
   s.screen.ShowCursor(false);
   s.backend->Flush(s.screen);

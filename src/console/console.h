@@ -5,6 +5,7 @@
 // Every operation that fails throws Failure; EndProgram throws ProgramEnd.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,15 +36,23 @@ Text CharText(int code);
 class Printer {
  public:
   virtual ~Printer() = default;
-  // Both throw Failure when the printer fails.
+  // Both throw Failure when the printer fails. Either may wait for the
+  // printer, attending to the terminal meanwhile.
   virtual void Send(std::string_view bytes) = 0;
   // Completes what has been sent (closes a pipe and checks its command).
   virtual void Finish() = 0;
+  // Gives up the job in hand at once: nothing more is sent or waited for,
+  // and a print command is ended.
+  virtual void Abandon() {}
 };
+
+// A printer that takes no byte for this long, or a print command that has
+// not ended this long after its job, is not ready.
+inline constexpr std::chrono::milliseconds kPrinterTimeout{30000};
 
 // The printer that TORVANEL_PRINTER names: a path (appended to), or
 // "|command" to pipe into; unset, the first parallel port.
-std::unique_ptr<Printer> MakeConfiguredPrinter();
+std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout = kPrinterTimeout);
 
 void PrintText(std::string_view text);
 void EndPrintLine();

@@ -36,4 +36,12 @@ void Settle();
 // Completes a print job in progress (throws Failure when the printer fails).
 void EndPrintJob();
 
+// While something outside keeps the program busy: attends to signals and
+// input (see Backend::Attend); a Ctrl+Break then ends the program by the
+// break rule, unless `defer_break`, when it is only left pending.
+void Attend(bool defer_break = false);
+
+// Whether the keyboard has room for input that waits.
+bool KeyboardHasRoom();
+
 }  // namespace console

@@ -105,12 +105,12 @@ bool DosFile::AtEnd() {
   return !Fill() || buffer_[position_] == 26;
 }
 
-std::string DosFile::ReadLine(std::size_t keep, const std::function<void()>& on_long_line) {
+std::string DosFile::ReadLine(std::size_t keep, const std::function<bool()>& on_long_line) {
   if (mode_ != Mode::kLines || AtEnd()) Fail();
   std::string line;
   int buffers = 0;
   while (Fill()) {
-    if (++buffers == 2 && on_long_line) on_long_line();
+    if (++buffers >= 2 && on_long_line && !on_long_line()) return line;
     const char* start = &buffer_[position_];
     const std::size_t available = length_ - position_;
     const void* cr = std::memchr(start, 13, available);
@@ -146,9 +146,19 @@ void OpenForLines(std::string_view name) {
 }
 
 Text ReadFileLine() {
-  // A line longer than the buffer may take a while to read: show what is
-  // drawn so far first.
-  return Current().file.ReadLine(kMaxLineKept, [] { Current().backend->Flush(Current().screen); });
+  // A line longer than the buffer may take a while to read (a file can be
+  // endless): what is drawn so far is shown first, and the terminal is
+  // attended to at every buffer. A break then makes the rest of the line
+  // moot, as the program ends at its next write.
+  bool flushed = false;
+  return Current().file.ReadLine(kMaxLineKept, [&flushed] {
+    if (!flushed) {
+      flushed = true;
+      Current().backend->Flush(Current().screen);
+    }
+    Attend(/*defer_break=*/true);
+    return !Current().keyboard.BreakPending();
+  });
 }
 
 bool AtEndOfFile() { return Current().file.AtEnd(); }

@@ -34,9 +34,10 @@ class DosFile {
   // The next line by the rules of a DOS text file: CR ends a line, an LF
   // right after it belongs to the line end, Ctrl-Z ends the file. At most
   // `keep` bytes of the line are returned; the rest is read and skipped.
-  // `on_long_line` runs once when the line goes on past the buffer, before
-  // the reading that may take a while.
-  std::string ReadLine(std::size_t keep, const std::function<void()>& on_long_line = {});
+  // `on_long_line` runs before each further buffer of a line that goes on
+  // past the first, as the reading may take a while; when it says false,
+  // the reading stops there and the line so far is returned.
+  std::string ReadLine(std::size_t keep, const std::function<bool()>& on_long_line = {});
   bool AtEnd();  // no byte left, or the next byte is Ctrl-Z
 
  private:

@@ -1,5 +1,6 @@
 #include "console/renderer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -80,7 +81,11 @@ void Renderer::Cleared() {
   shown_.clear_first = false;
 }
 
-void Renderer::Reclaimed() {
+void Renderer::Reclaimed(const Screen& screen) {
+  if (!shown_.clear_first) shown_.cells.fill(kForeign);
+  foreign_until_ = screen.write_clock();
+  scrolls_known_ = true;
+  scrolls_ = screen.scroll_count();
   shown_.row = 0;
   shown_.column = 0;
   shown_.attribute = -1;
@@ -121,9 +126,16 @@ std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t 
   Shown chosen = plain;
 
   // Rows 1-24 have moved up: the terminal can scroll them too, when that
-  // costs less than repainting them.
-  if (scrolled > 0 && scrolled < 24 && !shown.clear_first && !body.empty()) {
-    const int lines = static_cast<int>(scrolled);
+  // costs less than repainting them, and must when rows that stay on the
+  // page hold a child's text, which only the terminal can move.
+  // (Only a child's text that the program has not written over since.)
+  const int lines = static_cast<int>(std::min<std::uint64_t>(scrolled, 24));
+  bool foreign_kept = false;
+  for (int i = Index(1 + lines, 1); i < Index(25, 1) && !foreign_kept; ++i) {
+    foreign_kept = shown.cells[static_cast<std::size_t>(i)] == kForeign &&
+                   screen.WrittenAt(i - lines * Screen::kColumns) <= foreign_until_;
+  }
+  if (scrolled > 0 && scrolled < 24 && !shown.clear_first && (!body.empty() || foreign_kept)) {
     Shown moved = shown;
     for (int i = 0; i < Index(25 - lines, 1); ++i) moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
     for (int i = Index(25 - lines, 1); i < Index(25, 1); ++i) moved.cells[i] = kUnknown;
@@ -135,7 +147,7 @@ std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t 
     moved.row = 1;
     moved.column = 1;
     std::string alternative = scroll + Paint(moved, screen, hide_cursor);
-    if (alternative.size() < body.size()) {
+    if (foreign_kept || alternative.size() < body.size()) {
       body = std::move(alternative);
       chosen = moved;
     }
@@ -154,9 +166,16 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
     shown.column = 1;
     shown.attribute = -1;
   }
+  // A foreign cell changes when the program has written it since the
+  // terminal came back; then it is sent whatever it holds.
+  const auto changed = [&](int i) {
+    const std::uint32_t held = shown.cells[static_cast<std::size_t>(i)];
+    if (held == kForeign) return screen.WrittenAt(i) > foreign_until_;
+    return held != CellAt(memory, i);
+  };
   int first_change = -1;
   for (int i = 0; i < kCells; ++i) {
-    if (shown.cells[i] != CellAt(memory, i)) {
+    if (changed(i)) {
       first_change = i;
       break;
     }
@@ -167,8 +186,8 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
       shown.cursor_shown = 0;
     }
     for (int i = first_change; i < kCells; ++i) {
+      if (!changed(i)) continue;
       const std::uint32_t cell = CellAt(memory, i);
-      if (shown.cells[i] == cell) continue;
       const int row = i / Screen::kColumns + 1;
       const int column = i % Screen::kColumns + 1;
       out += Move(shown, row, column, memory);

@@ -38,13 +38,19 @@ class Renderer {
   // at the top left and hidden.
   void Cleared();
 
-  // The terminal was lent and is back: its cells are as last drawn, but
-  // the cursor's place is unknown, the colours are reset and the cursor
-  // is hidden.
-  void Reclaimed();
+  // The terminal was lent and is back, its modes reset and the cursor
+  // hidden. What the child wrote, and where it left the cursor and the
+  // colours, is unknown: every cell keeps what the terminal shows until
+  // the program writes it, and each cell it writes is sent, whatever it
+  // held before. The terminal's scroll moves the child's text with the
+  // rows, as the screen memory's scroll moves the program's.
+  void Reclaimed(const Screen& screen);
 
  private:
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+  // A cell as a child left it: unknown, and not to be drawn until the
+  // program writes it.
+  static constexpr std::uint32_t kForeign = 0xFFFFFFFE;
   struct Shown {
     std::array<std::uint32_t, Screen::kRows * Screen::kColumns> cells;  // char | attribute << 8
     int row = 0;       // 1-25, 0 unknown
@@ -64,6 +70,9 @@ class Renderer {
 
   bool truecolor_;
   Shown shown_;
+  // Foreign cells written at or before this tick of the screen's write
+  // clock still show the child's text.
+  std::uint64_t foreign_until_ = 0;
   bool scrolls_known_ = false;
   std::uint64_t scrolls_ = 0;
 };

@@ -26,6 +26,7 @@ void Screen::SetColours(int foreground, int background) {
 }
 
 void Screen::Clear() {
+  stamps_.fill(++clock_);
   for (int i = 0; i < kBytes; i += 2) {
     if (memory_[i] != ' ' || memory_[i + 1] != attribute_) {
       memory_[i] = ' ';
@@ -69,6 +70,7 @@ void Screen::Write(std::string_view text) {
 
 void Screen::Put(std::uint8_t code) {
   const int at = Offset(row_, column_);
+  stamps_[static_cast<std::size_t>(at / 2)] = ++clock_;
   if (memory_[at] != code || memory_[at + 1] != attribute_) {
     memory_[at] = code;
     memory_[at + 1] = attribute_;
@@ -106,9 +108,12 @@ void Screen::Scroll() {
   // Rows 2-24 move up to rows 1-23; row 25 never scrolls.
   std::memmove(&memory_[Offset(1, 1)], &memory_[Offset(2, 1)],
                static_cast<size_t>(Offset(25, 1) - Offset(2, 1)));
+  std::memmove(&stamps_[0], &stamps_[kColumns], sizeof(stamps_[0]) * 23 * kColumns);
+  ++clock_;
   for (int c = 1; c <= kColumns; ++c) {
     memory_[Offset(24, c)] = ' ';
     memory_[Offset(24, c) + 1] = attribute_;
+    stamps_[static_cast<std::size_t>(Offset(24, c) / 2)] = clock_;
   }
   ++scrolls_;
   Touch();

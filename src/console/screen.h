@@ -46,6 +46,14 @@ class Screen {
   // scroll instead of repainting, and line input can follow its echo.
   std::uint64_t scroll_count() const { return scrolls_; }
 
+  // When each cell (0-1999, in row order) was last written, on a clock that
+  // every write advances, whether or not the write changed the cell: a
+  // display that has lost track of some cells (a child process drew on
+  // them) learns which of them the program has written again since.
+  // Scrolling moves the stamps with their rows.
+  std::uint64_t write_clock() const { return clock_; }
+  std::uint64_t WrittenAt(int cell) const { return stamps_[static_cast<std::size_t>(cell)]; }
+
  private:
   void Put(std::uint8_t code);
   void Scroll();
@@ -59,6 +67,8 @@ class Screen {
   bool cursor_visible_ = false;
   std::uint64_t scrolls_ = 0;
   std::uint64_t generation_ = 0;
+  std::uint64_t clock_ = 0;
+  std::array<std::uint64_t, kRows * kColumns> stamps_{};
 };
 
 // PC attribute byte for a foreground 0-31 and a background 0-7.

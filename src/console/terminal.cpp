@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 
+#include "console/attention.h"
 #include "console/failure.h"
 #include "console/input_decoder.h"
 #include "console/renderer.h"
@@ -54,10 +55,13 @@ char g_restore[2][kRestoreMax];
 std::size_t g_restore_length[2];
 std::atomic<int> g_restore_current{0};
 
-constexpr int kRecordedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP};
+constexpr int kRecordedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP, SIGCHLD};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 constexpr char kNotice[] = "Torvanel menu needs a terminal of at least 80 x 25";
+
+// The most reads of the terminal's input in one go.
+constexpr int kMaxReadsAtOnce = 16;
 
 void OnSignal(int signal) {
   const int saved_errno = errno;
@@ -79,11 +83,13 @@ void OnSignal(int signal) {
     case SIGWINCH:
       g_resized = 1;
       break;
+    case SIGCHLD:
+      break;  // only wakes whoever waits for a child
     default:
       g_end_signal = signal;
-      // The program ends as soon as the command it waits for has ended:
-      // the command is told to end too.
-      if (g_lent && g_child > 0) kill(static_cast<pid_t>(g_child), signal);
+      // The command that has the terminal is told to end too, with
+      // everything it started (its process group).
+      if (g_lent && g_child > 0) kill(-static_cast<pid_t>(g_child), signal);
       break;
   }
   g_signalled = 1;
@@ -106,6 +112,23 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
+// What a child may have left the terminal in, set back: the alternate
+// screen first (leaving it restores what the child had saved there), the
+// scroll region and origin mode (both move the cursor home), insert mode,
+// the character sets, then the modes of cursor keys, reverse video, mouse
+// and focus reports, bracketed paste and synchronized output, and the
+// keypad.
+#define TORVANEL_RESET_MODES \
+  "\x1b[4l\x1b(B\x0f\x1b[?1;5;1000;1002;1003;1004;1005;1006;1015;2004;2026l\x1b>"
+constexpr char kResetSequence[] = "\x1b[?1049l\x1b[r\x1b[?6l" TORVANEL_RESET_MODES;
+// The same for a child that still has the terminal when the program ends,
+// keeping the cursor where the child left it: the scroll region is reset
+// between a save and a restore of the cursor (which brings back the
+// child's origin mode, of no effect once the region is the whole screen).
+constexpr char kResetKeepingCursor[] =
+    "\x1b[?1049l\x1b" "7\x1b[?6l\x1b[r\x1b" "8" TORVANEL_RESET_MODES;
+#undef TORVANEL_RESET_MODES
+
 // Gives the terminal back as the user had it: colours reset, auto-wrap and
 // the cursor on, the cursor at the program's output position.
 std::string RestoreSequence(int row, int column) {
@@ -117,7 +140,11 @@ std::string RestoreSequence(int row, int column) {
   return s;
 }
 
+// The program's own modes: auto-wrap off, the cursor hidden, the colours
+// reset; at the start also the scroll region, insert mode and the character
+// sets that its output relies on.
 constexpr char kTakeSequence[] = "\x1b[?7l\x1b[?25l\x1b[0m";
+constexpr char kStartSequence[] = "\x1b[r\x1b[4l\x1b(B\x0f\x1b[?6l\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 
 bool TerminalSize(int fd, int& rows, int& columns) {
   winsize size{};
@@ -139,6 +166,8 @@ struct Terminal::Impl {
   bool closed = false;
   bool gone = false;       // the terminal hung up
   bool too_small = false;  // showing the notice instead of the screen
+  bool lent = false;       // a child has the terminal
+  bool gave_foreground = false;  // ... and is its foreground process group
   int wake[2] = {-1, -1};
   struct sigaction old_recorded[std::size(kRecordedSignals)];
   struct sigaction old_crash[std::size(kCrashSignals)];
@@ -205,6 +234,25 @@ struct Terminal::Impl {
     GiveModes();
   }
 
+  // Gives the terminal's foreground back to our process group after a
+  // child had it (SIGTTOU held off, as we are in the background until then).
+  void TakeForeground() {
+    if (!gave_foreground) return;
+    gave_foreground = false;
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    tcsetpgrp(in, getpgrp());
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+
+  // While lent the terminal is not read, but its going away still counts.
+  void CheckHangup() {
+    pollfd p{in, 0, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) Hangup();
+  }
+
   // The terminal's size may have changed: too small shows the notice, large
   // enough gets a full repaint.
   void CheckSize() {
@@ -258,7 +306,9 @@ struct Terminal::Impl {
       g_continued = 0;
       Retake();
     }
-    if (g_resized) {
+    // While lent the size is the child's business; it is looked at on the
+    // way back.
+    if (g_resized && !lent) {
       g_resized = 0;
       CheckSize();
     }
@@ -274,12 +324,14 @@ struct Terminal::Impl {
     SetRestore(screen.row(), screen.column());
   }
 
+  // Keys typed while only the too-small notice shows are not acted on:
+  // the user cannot see what they would do. A break still counts.
   void Deliver(Keyboard& keyboard) {
     InputDecoder::Event event;
     while (!keyboard.Full() && decoder.Next(event)) {
       if (event.is_break) {
         keyboard.SetBreak();
-      } else {
+      } else if (!too_small) {
         keyboard.Push(std::move(event.key));
       }
     }
@@ -297,7 +349,12 @@ struct Terminal::Impl {
     }
     decoder.Expire(InputDecoder::Clock::now());
     Deliver(keyboard);
-    while (keyboard.Size() <= Keyboard::kCapacity / 2 && !decoder.HasEvents()) {
+    // A bounded number of reads, so that input that makes no keys (a
+    // terminal's endless string, keys dropped while too small) still lets
+    // the caller attend to signals between them.
+    for (int reads = 0; reads < kMaxReadsAtOnce && keyboard.Size() <= Keyboard::kCapacity / 2 &&
+                        !decoder.HasEvents();
+         ++reads) {
       if (!readable) {
         pollfd p{in, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || p.revents == 0) return;
@@ -378,6 +435,7 @@ Terminal::Terminal(int in_fd, int out_fd) {
   g_lent = 0;
   g_signalled = 0;
   g_wake_fd = t.wake[1];
+  SetAttention({t.wake[0], t.in});
   t.SetRestore(1, 1);
 
   struct sigaction recorder = {};
@@ -401,9 +459,7 @@ Terminal::Terminal(int in_fd, int out_fd) {
   sigaction(SIGPIPE, &ignore, &t.old_pipe);
 
   t.TakeModes();
-  std::string start = kTakeSequence;
-  start += "\x1b[H\x1b[2J";
-  t.WriteAll(start);
+  t.WriteAll(kStartSequence);
   t.renderer.Cleared();
   int rows = 0, columns = 0;
   if (TerminalSize(t.out, rows, columns) && !BigEnough(rows, columns)) t.CheckSize();
@@ -421,7 +477,7 @@ void Terminal::Close(const Screen* screen) {
   Impl& t = *impl_;
   if (t.closed) return;
   t.closed = true;
-  if (screen != nullptr && !t.gone && !t.too_small) {
+  if (screen != nullptr && !t.gone && !t.too_small && !t.lent) {
     try {
       // The screen as the program left it.
       const std::string frame = t.renderer.Frame(*screen);
@@ -429,12 +485,27 @@ void Terminal::Close(const Screen* screen) {
     } catch (...) {
     }
   }
-  if (screen != nullptr) {
-    t.cursor_row = screen->row();
-    t.cursor_column = screen->column();
+  if (t.lent) {
+    // The end came while a child had the terminal: what it left is set
+    // back, and the cursor stays where it left it.
+    t.TakeForeground();
+    if (!t.gone) {
+      std::string restore = kResetKeepingCursor;
+      restore += "\x1b[0m\x1b[?7h\x1b[?25h";
+      t.WriteAll(restore);
+    }
+    t.GiveModes();
+  } else {
+    if (screen != nullptr) {
+      t.cursor_row = screen->row();
+      t.cursor_column = screen->column();
+    }
+    t.Release();
   }
-  t.Release();
+  g_lent = 0;
+  g_child = 0;
   g_keyboard.store(nullptr);
+  SetAttention({});
   g_wake_fd = -1;
   for (std::size_t i = 0; i < std::size(kRecordedSignals); ++i) {
     sigaction(kRecordedSignals[i], &t.old_recorded[i], nullptr);
@@ -495,23 +566,41 @@ void Terminal::Lend(const Screen& screen) {
   t.cursor_row = screen.row();
   t.cursor_column = screen.column();
   g_lent = 1;
+  t.lent = true;
+  // The child gets the terminal's foreground when we have it to give.
+  t.gave_foreground = tcgetpgrp(t.in) == getpgrp();
   t.Release();
 }
+
+int Terminal::ChildTerminal() const { return impl_->gave_foreground ? impl_->in : -1; }
 
 void Terminal::ChildStarted(int pid) {
   g_child = pid;
   // An end that came while the command was being started.
-  if (g_end_signal != 0) kill(static_cast<pid_t>(pid), static_cast<int>(g_end_signal));
+  if (g_end_signal != 0) kill(-static_cast<pid_t>(pid), static_cast<int>(g_end_signal));
 }
 
-void Terminal::Reclaim(const Screen&) {
+void Terminal::Attend(Keyboard& keyboard) {
   Impl& t = *impl_;
+  g_keyboard.store(&keyboard);
+  t.HandleEvents();
+  if (!t.lent) t.Pump(keyboard);
+  // Also when the keyboard is full and nothing is read.
+  t.CheckHangup();
+}
+
+void Terminal::Reclaim(const Screen& screen) {
+  Impl& t = *impl_;
+  t.TakeForeground();
   t.TakeModes();
   g_lent = 0;
   g_child = 0;
+  t.lent = false;
   g_continued = 0;  // a stop and continue of the child is not ours
-  if (!t.WriteAll(kTakeSequence)) return;  // noticed at the next flush
-  t.renderer.Reclaimed();
+  std::string take = kResetSequence;
+  take += kTakeSequence;
+  if (!t.WriteAll(take)) return;  // noticed at the next flush
+  t.renderer.Reclaimed(screen);
 }
 
 }  // namespace console

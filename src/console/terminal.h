@@ -33,6 +33,8 @@ class Terminal : public Backend {
   void Lend(const Screen& screen) override;
   void Reclaim(const Screen& screen) override;
   void ChildStarted(int pid) override;
+  int ChildTerminal() const override;
+  void Attend(Keyboard& keyboard) override;
 
  private:
   void Close(const Screen* screen);  // nullptr: the screen is not known

@@ -100,7 +100,22 @@ def layout_menu():
     return grid
 
 
-LAYOUTS = {"menu": layout_menu}
+def layout_sparse():
+    """A menu that is mostly blank cells in light grey on black, the colours
+    a command writes in and a cleared screen has: a display that skips cells
+    it believes unchanged would leave a command's text in them."""
+    grid = [[(32, 0x07) for _ in range(COLS)] for _ in range(ROWS)]
+    for i, ch in enumerate(" TORVANEL E2E MENU "):
+        grid[1][30 + i] = (ord(ch), 0x1F)
+    for i, ch in enumerate("mostly blank"):
+        grid[12][34 + i] = (ord(ch), 0x07)
+    for i, ch in enumerate("0123456789"):
+        grid[24][i] = (ord(ch), 0x0E)
+    grid[24][79] = (ord("X"), 0x07)
+    return grid
+
+
+LAYOUTS = {"menu": layout_menu, "sparse": layout_sparse}
 
 
 def make(layout, path, size=None):

@@ -1,34 +1,53 @@
 #!/bin/bash
 # SIGTERM sent to the program alone while the extraction command runs: the
-# command is told to end too, so the program ends at once (status 143, as
-# for SIGTERM) instead of waiting for the command, with the terminal's
-# settings as they were.
+# command is told to end too, with everything it started (its process
+# group), so the program ends at once (status 143, as for SIGTERM) instead
+# of waiting for the command, with the terminal's settings as they were,
+# and nothing it started outlives it. Under an interpreter that execs the
+# command, one that waits for it, and one whose command ignores SIGTERM.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 e2e_make_pix
 printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 
-# A command interpreter that would run for half a minute.
+# A command interpreter that would run for a minute, its command under it.
 FAKE=$E2E_DIR/fake-interpreter
-printf '#!/bin/sh\necho "INTERPRETER RUNNING"\nexec sleep 30\n' > "$FAKE"
+cat > "$FAKE" <<'SH'
+#!/bin/sh
+echo "INTERPRETER RUNNING"
+case $FAKE_HOW in
+  exec) exec sleep 617 ;;
+  wait) sleep 617; echo "the interpreter goes on" ;;
+  stubborn) sh -c 'trap "" TERM; sleep 617' ;;
+esac
+SH
 chmod +x "$FAKE"
 
-E2E_ENV=("COMSPEC=$FAKE")
-e2e_start
-e2e_through_start_screens
-e2e_wait_image
-e2e_keys 1
-e2e_wait_text "$E2E_QUESTION"
-e2e_keys y
-e2e_wait_text "$E2E_FIELD_TITLE"
-e2e_keys Enter
-e2e_wait_text "INTERPRETER RUNNING"
-pid=$(e2e_program_pid)
-command_pid=$(pgrep -P "$pid" | head -n 1)
-[[ -n $command_pid ]] || e2e_fail "the command's process is not found"
-kill -TERM "$pid"
-# Well within the command's 30 s.
-e2e_wait_end 143
-e2e_check_stty
-e2e_wait_until e2e_gone "$command_pid" || e2e_fail "the command still runs"
+nothing_left() { ! pgrep -f 'sleep 617' >/dev/null; }
+
+for how in exec wait stubborn; do
+  E2E_NAME="term_during_command ($how)"
+  E2E_ENV=("COMSPEC=$FAKE" "FAKE_HOW=$how")
+  e2e_start
+  e2e_through_start_screens
+  e2e_wait_image
+  e2e_keys 1
+  e2e_wait_text "$E2E_QUESTION"
+  e2e_keys y
+  e2e_wait_text "$E2E_FIELD_TITLE"
+  e2e_keys Enter
+  e2e_wait_text "INTERPRETER RUNNING"
+  e2e_wait_until pgrep -f 'sleep 617' >/dev/null || e2e_fail "the command's process is not found"
+  pid=$(e2e_program_pid)
+  kill -TERM "$pid"
+  # Well within the command's minute.
+  e2e_wait_end 143
+  e2e_check_stty
+  e2e_wait_until -t 3 nothing_left || e2e_fail "the command outlives the program: $(pgrep -fa 'sleep 617')"
+  # The shell's prompt follows the command's output.
+  e2e_wait_prompt
+  [[ $(e2e_row 1) == "INTERPRETER RUNNING"* ]] || e2e_fail "the command's output is not left as it was"
+  e2e_stop
+done
+E2E_NAME=term_during_command
 e2e_pass
