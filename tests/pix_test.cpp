@@ -489,7 +489,7 @@ TEST(Arguments, BadOnesAreUsageErrors) {
             "Try 'torvanel-pix --help' for more information.\n");
   const ToolRun version = RunTool({"--version"});
   EXPECT_EQ(version.out.rfind("torvanel-pix (Torvanel menu) ", 0), 0u) << version.out;
-  EXPECT_NE(version.out.find("\nCopyright (C) the Torvanel menu authors\nLicense MIT"), std::string::npos)
+  EXPECT_NE(version.out.find(" the Torvanel menu authors\nLicense MIT"), std::string::npos)
       << version.out;
   EXPECT_NE(RunTool({"--help"}).out.find("from-ansi"), std::string::npos);
 }

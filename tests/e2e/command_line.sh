@@ -71,7 +71,8 @@ for program in "$MENU" "$COMMAND" "$PIX"; do
   [[ -z ${first_version:-} || $version == "$first_version" ]] \
     || e2e_fail "$name says version $version, another program $first_version"
   first_version=$version
-  [[ ${lines[1]} == "Copyright (C) the Torvanel menu authors" ]] || e2e_fail "$name: no copyright line: ${lines[1]}"
+  [[ ${lines[1]} =~ ^Copyright\ \(C\)\ [0-9]{4}\ the\ Torvanel\ menu\ authors$ ]] \
+    || e2e_fail "$name: no copyright line: ${lines[1]}"
   [[ ${lines[2]} == "License MIT: "* ]] || e2e_fail "$name: no licence line: ${lines[2]}"
   [[ ${#lines[@]} == 5 && ${lines[4]} == "There is NO WARRANTY, to the extent permitted by law." ]] \
     || e2e_fail "$name --version:"$'\n'"$(cat "$out")"
