@@ -1,15 +1,58 @@
-# Installing the programs and their manual pages, and the Debian package.
+# Installing the programs, their manual pages and the documentation, and
+# the Debian package.
 include(GNUInstallDirs)
 
-set(TORVANEL_PROGRAMS torvanel-menu torvanel-pix)
-set(TORVANEL_MAN_PAGES man/torvanel-menu.1 man/torvanel-pix.1)
-if(TARGET torvanel-command)
-  list(APPEND TORVANEL_PROGRAMS torvanel-command)
-  list(APPEND TORVANEL_MAN_PAGES man/torvanel-command.1)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(TORVANEL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/torvanel-menu)
+# Where the manual pages find the sample disk.
+set(TORVANEL_FULL_DOC_DIR ${CMAKE_INSTALL_PREFIX}/${TORVANEL_DOC_DIR})
+
+set(TORVANEL_PROGRAMS torvanel-menu torvanel-pix torvanel-command)
+install(TARGETS ${TORVANEL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TORVANEL_DEB)
+  # Stripped as the distribution strips its programs: after the symbols
+  # (CPACK_STRIP_FILES), the compiler's notes too.
+  foreach(program ${TORVANEL_PROGRAMS})
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
 endif()
 
-install(TARGETS ${TORVANEL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${TORVANEL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual pages carry the project's version and the documentation's
+# place; they and the changelog are installed compressed, as Debian has them
+# (gzip -9n: no name or time stamp, so the same sources give the same bytes).
+find_program(TORVANEL_GZIP gzip REQUIRED)
+set(TORVANEL_COMPRESSED)
+foreach(page torvanel-menu.1 torvanel-command.1 torvanel-pix.1)
+  configure_file(man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+  list(APPEND TORVANEL_COMPRESSED man/${page})
+endforeach()
+configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+list(APPEND TORVANEL_COMPRESSED packaging/changelog)
+set(TORVANEL_COMPRESSED_FILES)
+foreach(file ${TORVANEL_COMPRESSED})
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}.gz
+                     COMMAND ${TORVANEL_GZIP} -9nkf ${CMAKE_BINARY_DIR}/${file}
+                     DEPENDS ${CMAKE_BINARY_DIR}/${file}
+                     VERBATIM)
+  list(APPEND TORVANEL_COMPRESSED_FILES ${CMAKE_BINARY_DIR}/${file}.gz)
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${TORVANEL_COMPRESSED_FILES})
+
+install(FILES ${CMAKE_BINARY_DIR}/man/torvanel-menu.1.gz
+              ${CMAKE_BINARY_DIR}/man/torvanel-command.1.gz
+              ${CMAKE_BINARY_DIR}/man/torvanel-pix.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz docs/making-a-disk.md
+        DESTINATION ${TORVANEL_DOC_DIR})
+# The sample disk, ready to copy and run: its item commands 1 to 6 stay
+# executable.
+install(DIRECTORY examples/disk DESTINATION ${TORVANEL_DOC_DIR}/examples
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+        PATTERN "[1-6]"
+        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_PACKAGE_NAME "torvanel-menu")
 set(CPACK_PACKAGE_VENDOR "Torvanel menu developers")
@@ -25,7 +68,9 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "pictures from ANSI art.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR "DEB")
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
@@ -37,6 +82,11 @@ if(TORVANEL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+endif()
+# Only a TORVANEL_DEB build makes the package: another build tree has
+# neither the distribution's flags nor /usr in its manual pages.
+if(NOT TORVANEL_DEB)
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NotAPackageBuild.cmake)
 endif()
 
 include(CPack)

@@ -151,8 +151,11 @@ TEST_F(CommandTest, WrongUsageGivesStatusTwo) {
   for (const auto& args : wrong) {
     const Outcome outcome = RunInterpreter(args);
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_NE(outcome.err.find("Usage"), std::string::npos);
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+    // What is wrong, then where to read more.
+    EXPECT_EQ(outcome.err.rfind("torvanel-command: ", 0), 0u) << outcome.err;
+    const std::string more = "\nTry 'torvanel-command --help' for more information.\n";
+    EXPECT_EQ(outcome.err.find(more), outcome.err.size() - more.size()) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2);
   }
   EXPECT_EQ(RunInterpreter({"--help"}).status, 0);
   EXPECT_EQ(RunInterpreter({"--version"}).status, 0);

@@ -76,10 +76,12 @@ std::string Drain(std::FILE* f) {
   return text;
 }
 
-ToolRun RunTool(const std::vector<std::string>& args, bool out_is_terminal = false) {
+// `out`: where standard output goes (a temporary file when nullptr, then
+// read back into `out`).
+ToolRun RunTool(const std::vector<std::string>& args, bool out_is_terminal = false, std::FILE* out = nullptr) {
   ToolRun run;
   pix::PixIo io;
-  io.out = std::tmpfile();
+  io.out = out != nullptr ? out : std::tmpfile();
   io.err = std::tmpfile();
   io.out_is_terminal = out_is_terminal;
   io.show = [&run](const Image& image, const std::string&) {
@@ -88,7 +90,7 @@ ToolRun RunTool(const std::vector<std::string>& args, bool out_is_terminal = fal
     return 0;
   };
   run.status = pix::RunPix(args, io);
-  run.out = Drain(io.out);
+  if (out == nullptr) run.out = Drain(io.out);
   run.err = Drain(io.err);
   return run;
 }
@@ -281,7 +283,61 @@ TEST(FromAnsi, Utf8OptionNotesCharactersWithoutAGlyph) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(AsImage(ReadFile("out.pix")) == Expected({{1, 1, 0xDB, 0x07}, {1, 2, '?', 0x07}}));
   EXPECT_TRUE(OneLineNaming(run.err, "cap.txt")) << run.err;
-  EXPECT_NE(run.err.find("1 characters"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1 character has no code page 437 glyph or is not UTF-8"), std::string::npos) << run.err;
+}
+
+// ---- Warnings: an image is written, but likely not the one meant ----
+
+TEST(FromAnsi, WarnsOfRowsDroppedAndRowsLeftEmpty) {
+  const std::string full(80, '#');
+  std::string lines26;
+  for (int i = 1; i <= 26; ++i) lines26 += "row " + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string art;
+    std::vector<std::string> warnings;  // in this order, one line each
+  };
+  const std::vector<Case> cases = {
+      {"25 rows with line ends", lines26.substr(0, lines26.find("row 26")), {}},
+      {"a full row, then more text", full + "next", {}},
+      {"a full last row with a line end", std::string(24, '\n') + full + "\r\n", {}},
+      {"26 rows", lines26, {"warning: text on 1 row past row 25 dropped; a screen image has 25 rows"}},
+      {"rows 26 to 30 by a cursor move", "top\x1b[30;1Hlow", {"warning: text on 5 rows past row 25"}},
+      {"a full row ended by CR LF after a colour reset", full + "\x1b[0m\r\nnext",
+       {"warning: row 2 is left empty by a line end right after a full 80-column row; column 80 takes"}},
+      {"two full rows ended by LF", full + "\n" + full + "\nend",
+       {"warning: 2 rows are left empty by line ends right after full 80-column rows, the first row 2;"}},
+      {"full rows all the way down",
+       [&] {
+         std::string art;
+         for (int i = 0; i < 20; ++i) art += full + "\r\n";
+         return art;
+       }(),
+       {"warning: 12 rows are left empty", "warning: text on 14 rows past row 25 dropped"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile("art.ans", c.art);
+    const ToolRun run = RunTool({"from-ansi", "art.ans", "-o", "out.pix"});
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(ReadFile("out.pix").size(), 4000u) << c.what;
+    std::size_t from = 0;
+    for (const std::string& warning : c.warnings) {
+      const std::string line = "torvanel-pix: art.ans: " + warning;
+      EXPECT_EQ(run.err.compare(from, line.size(), line), 0) << c.what << ":\n" << run.err;
+      from = run.err.find('\n', from);
+      if (from == std::string::npos) break;
+      ++from;
+    }
+    EXPECT_EQ(from, run.err.size()) << c.what << ": more messages than expected:\n" << run.err;
+  }
+  // Text read as a terminal shows it holds the cursor at column 80, so the
+  // same full rows with their line ends leave nothing empty.
+  TempDir dir;
+  WriteFile("cap.txt", full + "\n" + full + "\nend\n");
+  const ToolRun utf8 = RunTool({"from-ansi", "--utf8", "cap.txt", "-o", "out.pix"});
+  EXPECT_EQ(utf8.status, 0);
+  EXPECT_EQ(utf8.err, "");
 }
 
 // ---- Bad input ----
@@ -353,8 +409,10 @@ TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
   };
   const std::vector<Case> cases = {
       {"exact.pix", 4000, 0, "usable (4000 bytes)"},
-      {"longer.pix", 4001, 0, "usable; the 1 bytes after the first 4000 are ignored"},
+      {"longer.pix", 4001, 0, "usable; the 1 byte after the first 4000 is ignored"},
+      {"longest.pix", 4002, 0, "usable; the 2 bytes after the first 4000 are ignored"},
       {"short.pix", 3999, 1, "not usable: only 3999 bytes"},
+      {"tiny.pix", 1, 1, "not usable: only 1 byte;"},
       {"empty.pix", 0, 1, "not usable: only 0 bytes"},
       {"missing.pix", -1, 1, "not usable: missing"},
   };
@@ -425,8 +483,32 @@ TEST(Arguments, BadOnesAreUsageErrors) {
     EXPECT_EQ(run.status, pix::kUsage) << (args.empty() ? "(none)" : args[0]);
     EXPECT_EQ(run.out, "");
   }
-  EXPECT_EQ(RunTool({"--version"}).out.rfind("torvanel-pix ", 0), 0u);
+  const ToolRun unknown = RunTool({"--frobnicate", "x"});
+  EXPECT_EQ(unknown.err,
+            "torvanel-pix: unknown option '--frobnicate'\n"
+            "Try 'torvanel-pix --help' for more information.\n");
+  const ToolRun version = RunTool({"--version"});
+  EXPECT_EQ(version.out.rfind("torvanel-pix (Torvanel menu) ", 0), 0u) << version.out;
+  EXPECT_NE(version.out.find(" the Torvanel menu authors\nLicense MIT"), std::string::npos)
+      << version.out;
   EXPECT_NE(RunTool({"--help"}).out.find("from-ansi"), std::string::npos);
+}
+
+TEST(Output, AFullDeviceIsAnErrorWithAMessage) {
+  TempDir dir;
+  WriteFile("s.pix", std::string(4000, ' '));
+  WriteFile("a.ans", "art");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help"}, {"--version"}, {"check", "s.pix"}, {"to-ansi", "s.pix"}, {"from-ansi", "a.ans"},
+  };
+  for (const auto& args : cases) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    const ToolRun run = RunTool(args, false, full);
+    std::fclose(full);
+    EXPECT_EQ(run.status, pix::kFailed) << args[0];
+    EXPECT_EQ(run.err, "torvanel-pix: write error: No space left on device\n") << args[0];
+  }
 }
 
 }  // namespace

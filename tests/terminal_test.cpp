@@ -308,7 +308,7 @@ TEST(Terminal, UsableNeedsATerminalOnBothSides) {
   dup2(fds[0], 0);
   std::string problem;
   EXPECT_FALSE(Terminal::Usable(&problem));
-  EXPECT_EQ(problem, "standard input is not a terminal");
+  EXPECT_EQ(problem, "standard input is not a terminal; run it in a terminal, not redirected");
   dup2(saved, 0);
   close(saved);
   close(fds[0]);

@@ -1,46 +1,126 @@
 // torvanel-menu: the start-up menu of a cover disk.
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/run_menu.h"
+#include "cli/program.h"
 #include "console/console.h"
 #include "console/terminal.h"
 
 namespace {
 
+constexpr char kProgram[] = "torvanel-menu";
+
 constexpr char kHelp[] =
-    "Usage: torvanel-menu\n"
-    "The start-up menu of a cover disk. Run it in the disk's directory, in a\n"
-    "terminal of at least 80 x 25: it shows how to use the disk and the\n"
-    "subscription offers, then the menu drawn from SCREEN.PIX. Keys 1 to 6 show\n"
-    "an item's description (1.TXT to 6.TXT); Y extracts the item by running its\n"
-    "command through the command interpreter named by COMSPEC. Q quits.\n"
+    "Usage: torvanel-menu [OPTION]... [DIR]\n"
+    "The start-up menu of a cover disk, in a terminal of at least 80 x 25. DIR is\n"
+    "the disk's directory (by default the current one): the menu reads, creates and\n"
+    "runs everything there, as if started in it. It shows how to use the disk and\n"
+    "the subscription offers, then the menu painted from SCREEN.PIX; an item's\n"
+    "description is 1.TXT to 6.TXT, and Y extracts it by running its command 1 to 6\n"
+    "through the command interpreter named by COMSPEC.\n"
     "\n"
-    "Environment: COMSPEC (command interpreter), TORVANEL_PRINTER (printer:\n"
-    "a path, or |command; default /dev/lp0), COLORTERM, SSH_CONNECTION.\n"
-    "Exit status: 0 after Q or Ctrl+Break, 1 after an error, 2 when the\n"
-    "terminal cannot be used.\n";
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Keys: P print form, M menu, 1-6 item, Y extract, N back, Q quit, Ctrl+\\ break\n"
+    "\n"
+    "Environment:\n"
+    "  COMSPEC           the command interpreter that runs the extraction commands\n"
+    "  TORVANEL_PRINTER  where the order form is printed: a file, or |COMMAND for a\n"
+    "                    command's standard input (default /dev/lp0)\n"
+    "  COLORTERM         truecolor or 24bit: the exact VGA colours\n"
+    "  SSH_CONNECTION    when set, more time is allowed between the bytes of a key\n"
+    "  TERM              dumb is refused: the menu must place the cursor\n"
+    "\n"
+    "Exit status:\n"
+    "  0  after Q or Ctrl+\\ (Ctrl+Break)\n"
+    "  1  after the error screen, or when this text could not be written\n"
+    "  2  a refused argument, a DIR that cannot be used, or no usable terminal\n";
+
+// The command line, read before anything else: `done` with a status when
+// the program has nothing more to do (--help, --version, a refusal).
+struct Arguments {
+  bool done = false;
+  int status = 0;
+  bool has_dir = false;
+  std::string dir;
+};
+
+Arguments ReadArguments(int argc, char** argv) {
+  Arguments result;
+  const auto finish = [&result](int status) {
+    result.done = true;
+    result.status = status;
+    return result;
+  };
+  // Options first, wherever they stand, as GNU tools take them; "--" ends
+  // them.
+  std::vector<std::string> operands;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (options_end || a.size() < 2 || a[0] != '-') {
+      operands.push_back(a);
+    } else if (a == "--") {
+      options_end = true;
+    } else if (a == "--help") {
+      return finish(cli::Print(kHelp, kProgram));
+    } else if (a == "--version") {
+      return finish(cli::Print(cli::VersionNotice(kProgram), kProgram));
+    } else {
+      return finish(cli::Refuse(stderr, kProgram, "unknown option " + cli::Quoted(a)));
+    }
+  }
+  if (operands.size() > 1) {
+    return finish(cli::Refuse(stderr, kProgram, "extra operand " + cli::Quoted(operands[1])));
+  }
+  if (!operands.empty()) {
+    result.has_dir = true;
+    result.dir = operands[0];
+  }
+  return result;
+}
+
+// Makes DIR the current directory, so that the disk's files, the files the
+// menu creates and the commands it runs are all found there, and the
+// commands start in it. PWD follows, as after a shell's cd.
+bool EnterDiskDirectory(const std::string& dir) {
+  if (::chdir(dir.c_str()) != 0) {
+    const int reason = errno;
+    std::fprintf(stderr, "%s: cannot use %s as the disk's directory: %s\n", kProgram, cli::Quoted(dir).c_str(),
+                 std::strerror(reason));
+    return false;
+  }
+  std::vector<char> path(4096);
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) {
+      ::unsetenv("PWD");
+      return true;
+    }
+    path.resize(path.size() * 2);
+  }
+  ::setenv("PWD", path.data(), 1);
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::fputs("torvanel-menu " TORVANEL_VERSION "\n", stdout);
-      return 0;
-    }
-    // Any other argument is ignored: the menu reads no command line.
-  }
+  const Arguments arguments = ReadArguments(argc, argv);
+  if (arguments.done) return arguments.status;
+  if (arguments.has_dir && !EnterDiskDirectory(arguments.dir)) return cli::kUsage;
 
   std::string problem;
   if (!console::Terminal::Usable(&problem)) {
-    std::fprintf(stderr, "torvanel-menu: %s\n", problem.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
     return 2;
   }
 

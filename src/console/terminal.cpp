@@ -374,22 +374,35 @@ struct Terminal::Impl {
 };
 
 bool Terminal::Usable(std::string* problem) {
-  const auto fail = [&](const char* why) {
+  const auto fail = [&](const std::string& why) {
     if (problem != nullptr) *problem = why;
     return false;
   };
-  if (!isatty(0)) return fail("standard input is not a terminal");
-  if (!isatty(1)) return fail("standard output is not a terminal");
+  constexpr char kRunInWindow[] = "; run it in a terminal, not redirected";
+  if (!isatty(0)) return fail(std::string("standard input is not a terminal") + kRunInWindow);
+  if (!isatty(1)) return fail(std::string("standard output is not a terminal") + kRunInWindow);
+  // A terminal that says it is dumb cannot place the cursor or clear the
+  // screen, and the screen would be a scroll of stray sequences. An unset
+  // TERM says nothing of the kind (only that the environment was emptied,
+  // as env -i does), and every terminal emulator understands the few ANSI
+  // sequences written here, so it is no reason to refuse.
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+    return fail("TERM=dumb cannot place the cursor; run it in a terminal window");
+  }
   int rows = 0, columns = 0;
   if (!TerminalSize(1, rows, columns)) return fail("cannot tell the size of the terminal");
+  if (rows == 0 && columns == 0) {
+    // A serial line or a bare pseudo-terminal: no size was ever set.
+    return fail("the terminal has no size; set one with 'stty rows 25 cols 80'");
+  }
   if (!BigEnough(rows, columns)) {
     std::string why = "the terminal is ";
     AppendNumber(why, columns);
     why += " x ";
     AppendNumber(why, rows);
-    why += "; it needs at least 80 x 25";
-    if (problem != nullptr) *problem = why;
-    return false;
+    why += "; resize the window to at least 80 x 25";
+    return fail(why);
   }
   return true;
 }

@@ -206,6 +206,10 @@ void AnsiConverter::Text(std::uint8_t byte) {
       wrap_pending_ = false;
       break;
     case '\n':
+      if (wrapped_to_row_ == row_ && column_ == 1 && row_ <= kRows) {
+        if (empty_row_line_ends_++ == 0) first_empty_row_ = row_;
+      }
+      wrapped_to_row_ = 0;
       row_ = std::min(row_ + 1, kRowCap);
       column_ = 1;
       wrap_pending_ = false;
@@ -222,6 +226,8 @@ void AnsiConverter::Put(std::uint8_t code) {
     column_ = 1;
     row_ = std::min(row_ + 1, kRowCap);
   }
+  wrapped_to_row_ = 0;
+  last_text_row_ = std::max(last_text_row_, row_);
   if (row_ <= kRows) {
     const std::size_t at = static_cast<std::size_t>(((row_ - 1) * kColumns + (column_ - 1)) * 2);
     image_[at] = code;
@@ -235,6 +241,7 @@ void AnsiConverter::Put(std::uint8_t code) {
   } else if (++column_ > kColumns) {
     column_ = 1;
     row_ = std::min(row_ + 1, kRowCap);
+    wrapped_to_row_ = row_;
   }
 }
 
@@ -412,6 +419,9 @@ Conversion ConvertAnsi(std::string_view input, AnsiOptions options) {
   result.image = converter.image();
   result.used_bit7 = converter.used_bit7();
   result.unmapped = converter.unmapped();
+  result.dropped_rows = converter.dropped_rows();
+  result.empty_row_line_ends = converter.empty_row_line_ends();
+  result.first_empty_row = converter.first_empty_row();
   return result;
 }
 

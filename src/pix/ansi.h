@@ -85,11 +85,20 @@ class AnsiConverter {
   // With utf8: how many characters had no code page 437 glyph or were not
   // valid UTF-8; each was drawn as '?'.
   std::size_t unmapped() const { return unmapped_; }
+  // How many rows past row 25 got text that the image cannot keep (up to
+  // the lowest one written).
+  long dropped_rows() const { return last_text_row_ > kImageRows ? last_text_row_ - kImageRows : 0; }
+  // Line ends that came right after a full 80-column row: column 80 has
+  // already taken the cursor to the next row, so each one leaves a row of
+  // the image empty. How many, and the first row so left.
+  std::size_t empty_row_line_ends() const { return empty_row_line_ends_; }
+  long first_empty_row() const { return first_empty_row_; }
 
   const Image& image() const { return image_; }
 
  private:
   enum class State { kText, kEscape, kCsi };
+  static constexpr long kImageRows = console::Screen::kRows;
 
   void TextByte(std::uint8_t byte);  // text, decoded as UTF-8 with utf8
   void Text(std::uint8_t byte);
@@ -130,6 +139,12 @@ class AnsiConverter {
   // With utf8: column 80 has been written and the cursor waits there; the
   // next character starts the next row, a newline or a move does not.
   bool wrap_pending_ = false;
+  // The row that writing column 80 has just moved the cursor to, until
+  // anything else is written (0: none).
+  long wrapped_to_row_ = 0;
+  long last_text_row_ = 0;
+  std::size_t empty_row_line_ends_ = 0;
+  long first_empty_row_ = 0;
 
   // Graphic rendition: ANSI colour numbers 0-7, plus 8 when SGR 90-97 or
   // 100-107 asked for the bright one.
@@ -156,6 +171,9 @@ struct Conversion {
   std::size_t error_offset = 0;
   bool used_bit7 = false;
   std::size_t unmapped = 0;
+  long dropped_rows = 0;
+  std::size_t empty_row_line_ends = 0;
+  long first_empty_row = 0;
 };
 Conversion ConvertAnsi(std::string_view input, AnsiOptions options = {});
 

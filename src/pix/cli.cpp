@@ -6,15 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/program.h"
 #include "pix/image_file.h"
-
-#ifndef TORVANEL_VERSION
-#define TORVANEL_VERSION "unknown"
-#endif
 
 namespace pix {
 
 namespace {
+
+constexpr char kProgram[] = "torvanel-pix";
 
 constexpr char kHelp[] =
     "Usage: torvanel-pix COMMAND FILE\n"
@@ -30,8 +29,8 @@ constexpr char kHelp[] =
     "  check FILE                       say whether the menu can use the file\n"
     "  --help, --version\n"
     "\n"
-    "Exit status: 0 done (check: usable), 1 bad input (check: not usable),\n"
-    "2 bad arguments or no terminal to show on.\n";
+    "Exit status: 0 done (check: usable), 1 bad input (check: not usable) or\n"
+    "output that could not be written, 2 bad arguments or no terminal to show on.\n";
 
 void Say(std::FILE* to, const std::string& line) {
   std::fputs(line.c_str(), to);
@@ -39,10 +38,13 @@ void Say(std::FILE* to, const std::string& line) {
   std::fflush(to);
 }
 
-int Usage(const PixIo& io, const std::string& problem) {
-  Say(io.err, "torvanel-pix: " + problem);
-  Say(io.err, "Try 'torvanel-pix --help'.");
-  return kUsage;
+int Usage(const PixIo& io, const std::string& problem) { return cli::Refuse(io.err, kProgram, problem); }
+
+// Writes `text` to the output; false, with a message, when it could not be
+// written.
+bool Output(const PixIo& io, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), io.out);
+  return cli::Delivered(io.out, io.err, kProgram);
 }
 
 // Writes all of `bytes`; false on an error.
@@ -60,9 +62,9 @@ bool WriteAll(int fd, const void* bytes, std::size_t count) {
   return true;
 }
 
-bool WriteStream(std::FILE* to, const void* bytes, std::size_t count) {
-  return std::fwrite(bytes, 1, count, to) == count && std::fflush(to) == 0;
-}
+// How a row of 80 characters ends in a screen image.
+constexpr char kColumn80[] =
+    "; column 80 takes the cursor to the next row by itself, so such a row needs no line end";
 
 int FromAnsi(const std::string& input, const std::string& output, bool utf8, const PixIo& io) {
   if (output.empty() && io.out_is_terminal) {
@@ -80,15 +82,26 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
                     ": note: iCE colours; the menu shows bright backgrounds (attribute bit 7) blinking");
   }
   if (result.unmapped > 0) {
-    Say(io.err, "torvanel-pix: " + input + ": note: " + std::to_string(result.unmapped) +
-                    " characters have no code page 437 glyph or are not UTF-8; drawn as '?'");
+    Say(io.err, "torvanel-pix: " + input + ": note: " +
+                    cli::Count(result.unmapped, "character has", "characters have") +
+                    " no code page 437 glyph or is not UTF-8; drawn as '?'");
+  }
+  // Warnings: the image is written, but likely not what the author meant.
+  if (result.empty_row_line_ends == 1) {
+    Say(io.err, "torvanel-pix: " + input + ": warning: row " + std::to_string(result.first_empty_row) +
+                    " is left empty by a line end right after a full 80-column row" + kColumn80);
+  } else if (result.empty_row_line_ends > 1) {
+    Say(io.err, "torvanel-pix: " + input + ": warning: " + std::to_string(result.empty_row_line_ends) +
+                    " rows are left empty by line ends right after full 80-column rows, the first row " +
+                    std::to_string(result.first_empty_row) + kColumn80);
+  }
+  if (result.dropped_rows > 0) {
+    Say(io.err, "torvanel-pix: " + input + ": warning: text on " +
+                    cli::Count(static_cast<unsigned long long>(result.dropped_rows), "row", "rows") +
+                    " past row 25 dropped; a screen image has 25 rows");
   }
   if (output.empty()) {
-    if (!WriteStream(io.out, result.image.data(), result.image.size())) {
-      Say(io.err, "torvanel-pix: cannot write the image: " + std::string(std::strerror(errno)));
-      return kFailed;
-    }
-    return kOk;
+    return Output(io, std::string(result.image.begin(), result.image.end())) ? kOk : kFailed;
   }
   const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -115,15 +128,8 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (!options_end && (a == "--help" || a == "-h")) {
-      std::fputs(kHelp, io.out);
-      std::fflush(io.out);
-      return kOk;
-    }
-    if (!options_end && a == "--version") {
-      Say(io.out, "torvanel-pix " TORVANEL_VERSION);
-      return kOk;
-    }
+    if (!options_end && (a == "--help" || a == "-h")) return Output(io, kHelp) ? kOk : kFailed;
+    if (!options_end && a == "--version") return Output(io, cli::VersionNotice(kProgram)) ? kOk : kFailed;
     if (!options_end && a == "--") {
       options_end = true;
     } else if (!options_end && a == "-o") {
@@ -134,7 +140,7 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
     } else if (!options_end && a == "--utf8") {
       utf8 = true;
     } else if (!options_end && a.size() > 1 && a[0] == '-') {
-      return Usage(io, "unknown option '" + a + "'");
+      return Usage(io, "unknown option " + cli::Quoted(a));
     } else if (command.empty()) {
       command = a;
     } else {
@@ -143,7 +149,7 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   }
   if (command.empty()) return Usage(io, "no command given");
   const bool known = command == "show" || command == "from-ansi" || command == "to-ansi" || command == "check";
-  if (!known) return Usage(io, "unknown command '" + command + "'");
+  if (!known) return Usage(io, "unknown command " + cli::Quoted(command));
   if (files.size() != 1) return Usage(io, command + " takes one file");
   if (have_output && command != "from-ansi") return Usage(io, "-o belongs to from-ansi");
   if (utf8 && command != "from-ansi") return Usage(io, "--utf8 belongs to from-ansi");
@@ -153,7 +159,7 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
 
   if (command == "check") {
     const Verdict verdict = CheckImage(file);
-    Say(io.out, file + ": " + verdict.text);
+    if (!Output(io, file + ": " + verdict.text + "\n")) return kFailed;
     return verdict.usable ? kOk : kFailed;
   }
 
@@ -164,12 +170,7 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
     return kFailed;
   }
   if (command == "to-ansi") {
-    const std::string text = ImageToAnsi(image);
-    if (!WriteStream(io.out, text.data(), text.size())) {
-      Say(io.err, "torvanel-pix: cannot write: " + std::string(std::strerror(errno)));
-      return kFailed;
-    }
-    return kOk;
+    return Output(io, ImageToAnsi(image)) ? kOk : kFailed;
   }
   if (!io.show) {
     Say(io.err, "torvanel-pix: show needs a terminal");

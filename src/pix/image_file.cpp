@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/program.h"
 #include "console/cp437.h"
 
 namespace pix {
@@ -99,7 +100,8 @@ bool ReadImage(const std::string& path, Image& image, std::string& problem) {
     return false;
   }
   if (static_cast<std::size_t>(n) < image.size()) {
-    problem = "only " + std::to_string(n) + " bytes; a screen image has 4000";
+    problem = "only " + cli::Count(static_cast<unsigned long long>(n), "byte", "bytes") +
+              "; a screen image has 4000";
     return false;
   }
   return true;
@@ -131,8 +133,9 @@ Verdict CheckImage(const std::string& path) {
   verdict.usable = true;
   const auto size = static_cast<unsigned long long>(status.st_size);
   if (size > image.size()) {
-    verdict.text = "usable; the " + std::to_string(size - image.size()) +
-                   " bytes after the first 4000 are ignored";
+    const unsigned long long extra = size - image.size();
+    verdict.text = "usable; the " + cli::Count(extra, "byte", "bytes") + " after the first 4000 " +
+                   (extra == 1 ? "is" : "are") + " ignored";
   } else {
     verdict.text = "usable (4000 bytes)";
   }
@@ -210,6 +213,9 @@ bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::strin
   result.image = converter.image();
   result.used_bit7 = converter.used_bit7();
   result.unmapped = converter.unmapped();
+  result.dropped_rows = converter.dropped_rows();
+  result.empty_row_line_ends = converter.empty_row_line_ends();
+  result.first_empty_row = converter.first_empty_row();
   return true;
 }
 

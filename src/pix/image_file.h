@@ -30,6 +30,9 @@ struct AnsiFileResult {
   Sauce sauce;
   bool used_bit7 = false;
   std::size_t unmapped = 0;  // characters drawn as '?' (utf8 only)
+  long dropped_rows = 0;     // see AnsiConverter
+  std::size_t empty_row_line_ends = 0;
+  long first_empty_row = 0;
 };
 bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::string& problem,
                      bool utf8 = false);

@@ -26,25 +26,31 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/program.h"
+
 namespace {
 
-constexpr int kNotFoundStatus = 1;
-constexpr int kUsageStatus = 2;
-constexpr int kCannotRunStatus = 126;
+constexpr char kProgram[] = "torvanel-command";
 
-constexpr char kUsage[] = "Usage: torvanel-command /C COMMAND-LINE\n";
+constexpr int kNotFoundStatus = 1;
+constexpr int kCannotRunStatus = 126;
 
 constexpr char kHelp[] =
     "Usage: torvanel-command /C COMMAND-LINE\n"
+    "  or:  torvanel-command --help | --version\n"
     "Runs one command line as the DOS command interpreter would: the first word\n"
     "names the command, looked up in the current directory and then in PATH,\n"
     "in any letter case; the rest of the line after one space is passed to it\n"
-    "as a single argument. The command's exit status is returned (128 + signal\n"
-    "when it is killed), 1 when it is not found, 2 on wrong usage.\n";
-
-#ifndef TORVANEL_VERSION
-#define TORVANEL_VERSION "unknown"
-#endif
+    "as a single argument. /c is taken as /C.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Environment: PATH, the directories searched after the current one.\n"
+    "\n"
+    "Exit status: the command's own (128 + signal when a signal ended it); 0 for\n"
+    "an empty line; 1 when the command is not found, or this text could not be\n"
+    "written; 2 on wrong usage; 126 when the command could not be started.\n";
 
 bool IsExecutableFile(const std::string& path) {
   struct stat info {};
@@ -164,17 +170,20 @@ int Run(const std::string& path, const std::string& name, const std::optional<st
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kHelp, stdout);
-    return 0;
+  // Options only in place of /C: what follows /C is the command line, whatever
+  // it looks like.
+  if (argc < 2) return cli::Refuse(stderr, kProgram, "missing /C COMMAND-LINE");
+  const std::string first = argv[1];
+  if (first == "--help") return cli::Print(kHelp, kProgram);
+  if (first == "--version") return cli::Print(cli::VersionNotice(kProgram), kProgram);
+  if (first != "/C" && first != "/c") {
+    if (first.size() > 1 && first[0] == '-') return cli::Refuse(stderr, kProgram, "unknown option " + cli::Quoted(first));
+    return cli::Refuse(stderr, kProgram, "expected /C, not " + cli::Quoted(first));
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs("torvanel-command " TORVANEL_VERSION "\n", stdout);
-    return 0;
-  }
-  if (argc != 3 || (std::strcmp(argv[1], "/C") != 0 && std::strcmp(argv[1], "/c") != 0)) {
-    std::fputs(kUsage, stderr);
-    return kUsageStatus;
+  if (argc < 3) return cli::Refuse(stderr, kProgram, "/C needs a command line");
+  if (argc > 3) {
+    return cli::Refuse(stderr, kProgram,
+                       "extra operand " + cli::Quoted(argv[3]) + "; give the command line as one argument");
   }
 
   // Blanks before the command name are skipped, as DOS does; an empty line

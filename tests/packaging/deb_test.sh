@@ -1,37 +1,89 @@
 #!/bin/sh
-# Builds the Debian package from an existing build tree, unpacks it into a
-# scratch root and runs the programs from there.
-# Usage: deb_test.sh BUILD-DIR
+# Builds the Debian package as a distribution would, in a build tree of its
+# own configured with TORVANEL_DEB (the distribution's build flags), and
+# checks it: lintian must report no error and no warning; unpacked into a
+# scratch root, the programs run, the manual pages carry the project's
+# version, and the sample disk installed with the documentation works as
+# torvanel-command(1)'s example uses it.
+# lintian and dpkg-dev are installed with apt-get when missing (as root).
+# Usage: deb_test.sh SOURCE-DIR
 set -u
-build=$1
-for tool in cpack dpkg-deb; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed"; exit 77; }
-done
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-deb-XXXXXX") || exit 1
-trap 'rm -rf "$scratch"' EXIT
+source_dir=$1
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# Installs Debian packages; apt's lists are brought up to date first when
+# the install cannot find them.
+apt_install() {
+  if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
+    echo "SKIP: $* not installed, and installing needs apt-get as root"
+    exit 77
+  fi
+  echo "installing $*"
+  export DEBIAN_FRONTEND=noninteractive
+  apt="apt-get -q -y -o DPkg::Lock::Timeout=600"
+  $apt install --no-install-recommends "$@" >/dev/null 2>&1 ||
+    { $apt update >/dev/null 2>&1 && $apt install --no-install-recommends "$@" >/dev/null; } ||
+    fail "apt-get install $*"
+}
+for tool in cmake cpack dpkg-deb gzip; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+command -v dpkg-buildflags >/dev/null 2>&1 || apt_install dpkg-dev
+command -v lintian >/dev/null 2>&1 || apt_install lintian
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-deb-XXXXXX") || exit 1
+trap 'rm -rf "$scratch"' EXIT
+build=$scratch/build
+
+cmake -S "$source_dir" -B "$build" -DTORVANEL_DEB=ON -DTORVANEL_TESTS=OFF >"$scratch/build.log" 2>&1 &&
+  cmake --build "$build" -j"$(nproc)" >>"$scratch/build.log" 2>&1 ||
+  { cat "$scratch/build.log"; fail "the package build"; }
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
 deb=$(ls "$scratch"/out/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no .deb made"
 
+# Every tag lintian has, info included, is shown; errors and warnings fail.
+echo "lintian $(basename "$deb"):"
+lintian --display-info --fail-on error,warning "$deb"
+status=$?
+[ "$status" = 0 ] || fail "lintian reports errors or warnings (status $status)"
+
 [ "$(dpkg-deb -f "$deb" Package)" = torvanel-menu ] || fail "package name"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no description"
 
-root="$scratch/root"
+root=$scratch/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
+doc=$root/usr/share/doc/torvanel-menu
+for file in copyright changelog.gz making-a-disk.md examples/disk/SCREEN.PIX examples/disk/EXTRACT.SH; do
+  [ -f "$doc/$file" ] || fail "usr/share/doc/torvanel-menu/$file is not in the package"
+done
 
+version=""
 for program in torvanel-menu torvanel-pix torvanel-command; do
   [ -x "$root/usr/bin/$program" ] || fail "$program not installed in /usr/bin"
-  [ -f "$root/usr/share/man/man1/$program.1" ] || fail "$program.1 not installed"
+  out=$("$root/usr/bin/$program" --version) || fail "$program --version"
+  first=${out%%
+*}
+  case $first in "$program (Torvanel menu) "*) ;; *) fail "$program --version said: $first" ;; esac
+  version=${first##* }
+  page=$root/usr/share/man/man1/$program.1.gz
+  [ -f "$page" ] || fail "$program.1.gz not installed"
+  gzip -dc "$page" | head -n 1 | grep -qF "\"$program $version\"" ||
+    fail "$program.1 does not carry version $version: $(gzip -dc "$page" | head -n 1)"
 done
-out=$("$root/usr/bin/torvanel-menu" --version) || fail "torvanel-menu --version"
-case $out in "torvanel-menu "*) ;; *) fail "torvanel-menu --version said: $out" ;; esac
-out=$("$root/usr/bin/torvanel-pix" --version) || fail "torvanel-pix --version"
-case $out in "torvanel-pix "*) ;; *) fail "torvanel-pix --version said: $out" ;; esac
-out=$("$root/usr/bin/torvanel-command" --version) || fail "torvanel-command --version"
-case $out in "torvanel-command "*) ;; *) fail "torvanel-command --version said: $out" ;; esac
-echo "package $(basename "$deb") unpacks and runs"
+
+# torvanel-command(1)'s example, with the package's paths: a copy of the
+# installed sample disk, and item 3's command run as the menu runs it.
+gzip -dc "$root/usr/share/man/man1/torvanel-command.1.gz" |
+  grep -qF 'cp \-R /usr/share/doc/torvanel-menu/examples/disk ~/disk' ||
+  fail "torvanel-command(1) does not copy the sample disk from where the package puts it"
+cp -R "$doc/examples/disk" "$scratch/disk" || fail "cannot copy the sample disk"
+(cd "$scratch/disk" && "$root/usr/bin/torvanel-command" /C '3 c:\glyphs') >"$scratch/extract.log" 2>&1 ||
+  { cat "$scratch/extract.log"; fail "item 3's command from the packaged sample disk"; }
+for file in GLYPHS.EXE README.TXT SCRIPT.FNT; do
+  [ -f "$scratch/disk/drives/c/glyphs/$file" ] || fail "$file was not extracted from the packaged sample disk"
+done
+echo "package $(basename "$deb") is lintian clean, unpacks and runs"

@@ -1,0 +1,37 @@
+// The command-line conventions the programs share, in the usual Unix form.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace cli {
+
+// Exit statuses shared by the programs' command lines.
+constexpr int kWriteError = 1;  // standard output could not be written
+constexpr int kUsage = 2;       // a refused argument
+
+// The version notice: the program and package with the version on the
+// first line, then the copyright and licence lines.
+std::string VersionNotice(const char* program);
+
+// Refuses an argument: "PROGRAM: PROBLEM" and a pointer to --help on
+// `err`. Returns kUsage.
+int Refuse(std::FILE* err, const char* program, const std::string& problem);
+
+// Flushes `out` and tells whether everything written to it arrived; when
+// not, says so on `err` ("PROGRAM: write error: REASON").
+bool Delivered(std::FILE* out, std::FILE* err, const char* program);
+
+// Writes `text` to standard output, as --help and --version do. Returns the
+// exit status: 0, or kWriteError when it could not be written.
+int Print(const std::string& text, const char* program);
+
+// A count with its noun in agreement: "1 byte", "2 bytes", "0 bytes".
+std::string Count(unsigned long long n, const char* one, const char* many);
+
+// An argument as the messages show it: in single quotes, each control
+// character as a backslash and three octal digits, so that no argument can
+// send the terminal a sequence of its own.
+std::string Quoted(const std::string& argument);
+
+}  // namespace cli
