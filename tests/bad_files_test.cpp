@@ -97,6 +97,7 @@ struct ImageCase {
   const char* name;
   std::function<void()> setup;  // makes SCREEN.PIX (or not)
   Expect expect;
+  const char* why;  // what the error screen's end says on standard error
   const char* skip_as_root = nullptr;  // why the case says nothing when run as root
   bool needs_proc = false;
 };
@@ -110,50 +111,55 @@ std::vector<ImageCase> ImageCases() {
     };
   };
   return {
-      {"Fifo", [] { MakeFifo("SCREEN.PIX"); }, Expect::kError},
+      {"Fifo", [] { MakeFifo("SCREEN.PIX"); }, Expect::kError, "SCREEN.PIX: not a regular file"},
       {"DanglingSymlinkIsNotCreatedThrough", [] { Link("store/none.pix", "SCREEN.PIX"); },
-       Expect::kError},
-      {"SymlinkLoop", [] { Link("SCREEN.PIX", "SCREEN.PIX"); }, Expect::kError},
-      {"SymlinkToEmpty", stored(0), Expect::kError},
-      {"SymlinkTo3999Bytes", stored(3999), Expect::kError},
-      {"SymlinkTo4000Bytes", stored(4000), Expect::kShown},
-      {"SymlinkTo4001Bytes", stored(4001), Expect::kShown},
+       Expect::kError, "SCREEN.PIX: No such file or directory"},
+      {"SymlinkLoop", [] { Link("SCREEN.PIX", "SCREEN.PIX"); }, Expect::kError,
+       "SCREEN.PIX: Too many levels of symbolic links"},
+      {"SymlinkToEmpty", stored(0), Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
+      {"SymlinkTo3999Bytes", stored(3999), Expect::kError, "SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000"},
+      {"SymlinkTo1Byte", stored(1), Expect::kError, "SCREEN.PIX: 1 byte, a menu picture needs 4,000"},
+      {"SymlinkTo4000Bytes", stored(4000), Expect::kShown, ""},
+      {"SymlinkTo4001Bytes", stored(4001), Expect::kShown, ""},
       {"SymlinkToDirectory",
        [] {
          fs::create_directory("store");
          Link("store", "SCREEN.PIX");
        },
-       Expect::kError},
+       Expect::kError, "SCREEN.PIX: a directory, not a file"},
       {"SymlinkToFifo",
        [] {
          MakeFifo("pipe");
          Link("pipe", "SCREEN.PIX");
        },
-       Expect::kError},
-      {"SymlinkToDevNull", [] { Link("/dev/null", "SCREEN.PIX"); }, Expect::kError},
-      {"SymlinkToDevZero", [] { Link("/dev/zero", "SCREEN.PIX"); }, Expect::kError},
+       Expect::kError, "SCREEN.PIX: not a regular file"},
+      {"SymlinkToDevNull", [] { Link("/dev/null", "SCREEN.PIX"); }, Expect::kError,
+       "SCREEN.PIX: not a regular file"},
+      {"SymlinkToDevZero", [] { Link("/dev/zero", "SCREEN.PIX"); }, Expect::kError,
+       "SCREEN.PIX: not a regular file"},
       {"ReadErrorOnARegularFile", [] { Link(kReadError, "SCREEN.PIX"); }, Expect::kError,
-       nullptr, true},
+       "SCREEN.PIX: Input/output error", nullptr, true},
       {"LowerCaseSymlinkToImage",
        [] {
          WriteFile("pic", Image(4000));
          Link("pic", "screen.pix");
        },
-       Expect::kShown},
+       Expect::kShown, ""},
       {"Unreadable",
        [] {
          WriteFile("SCREEN.PIX", Image(4000));
          chmod("SCREEN.PIX", 0);
        },
-       Expect::kError, "root reads a file of mode 000"},
+       Expect::kError, "SCREEN.PIX: Permission denied", "root reads a file of mode 000"},
       {"SymlinkToUnreadable",
        [] {
          WriteFile("pic", Image(4000));
          chmod("pic", 0);
          Link("pic", "SCREEN.PIX");
        },
-       Expect::kError, "root reads a file of mode 000"},
+       Expect::kError, "SCREEN.PIX: Permission denied", "root reads a file of mode 000"},
       {"MissingInAReadOnlyDirectory", [] { chmod(".", 0555); }, Expect::kError,
+       "SCREEN.PIX (missing, and cannot be made): Permission denied",
        "root creates files in a read-only directory"},
   };
 }
@@ -179,6 +185,7 @@ TEST_P(BadImageFile, EndsShownOrOnTheErrorScreenAndChangesNothing) {
     EXPECT_EQ(std::string(m.begin(), m.end()), Image(4000));
   } else {
     ExpectErrorScreen(r);
+    EXPECT_EQ(r.failure.what, c.why);
   }
   chmod(".", 0755);
   EXPECT_EQ(TakeSnapshot(), before);
@@ -225,6 +232,7 @@ struct DescriptionCase {
   const char* name;
   std::function<void()> setup;  // makes 3.TXT (or not)
   Expect expect;
+  const char* why = "";       // what the error screen's end says on standard error
   std::string shown = kText;  // the file whose lines the panel shows
   const char* skip_as_root = nullptr;
   bool needs_proc = false;
@@ -232,19 +240,24 @@ struct DescriptionCase {
 
 std::vector<DescriptionCase> DescriptionCases() {
   return {
-      {"Directory", [] { fs::create_directory("3.TXT"); }, Expect::kError},
-      {"Fifo", [] { MakeFifo("3.TXT"); }, Expect::kError},
-      {"DanglingSymlink", [] { Link("gone.txt", "3.TXT"); }, Expect::kError},
-      {"SymlinkLoop", [] { Link("3.TXT", "3.TXT"); }, Expect::kError},
+      {"Missing", [] {}, Expect::kError, "3.TXT: No such file or directory"},
+      {"Empty", [] { WriteFile("3.TXT", ""); }, Expect::kError,
+       "3.TXT: no line to read (empty, or ended by Ctrl-Z)"},
+      {"Directory", [] { fs::create_directory("3.TXT"); }, Expect::kError, "3.TXT: a directory, not a file"},
+      {"Fifo", [] { MakeFifo("3.TXT"); }, Expect::kError, "3.TXT: not a regular file"},
+      {"DanglingSymlink", [] { Link("gone.txt", "3.TXT"); }, Expect::kError,
+       "3.TXT: No such file or directory"},
+      {"SymlinkLoop", [] { Link("3.TXT", "3.TXT"); }, Expect::kError,
+       "3.TXT: Too many levels of symbolic links"},
       {"SymlinkToFifo",
        [] {
          MakeFifo("pipe");
          Link("pipe", "3.TXT");
        },
-       Expect::kError},
-      {"SymlinkToDevZero", [] { Link("/dev/zero", "3.TXT"); }, Expect::kError},
-      {"ReadErrorOnARegularFile", [] { Link(kReadError, "3.TXT"); }, Expect::kError, kText,
-       nullptr, true},
+       Expect::kError, "3.TXT: not a regular file"},
+      {"SymlinkToDevZero", [] { Link("/dev/zero", "3.TXT"); }, Expect::kError, "3.TXT: not a regular file"},
+      {"ReadErrorOnARegularFile", [] { Link(kReadError, "3.TXT"); }, Expect::kError,
+       "3.TXT: Input/output error", kText, nullptr, true},
       {"SymlinkToText",
        [] {
          WriteFile("text", kText);
@@ -252,6 +265,12 @@ std::vector<DescriptionCase> DescriptionCases() {
        },
        Expect::kShown},
       {"LowerCaseName", [] { WriteFile("3.txt", kText); }, Expect::kShown},
+      {"LowerCaseNameUnreadable",
+       [] {
+         WriteFile("3.txt", kText);
+         chmod("3.txt", 0);
+       },
+       Expect::kError, "3.txt: Permission denied", kText, "root reads a file of mode 000"},
       {"MixedCaseName", [] { WriteFile("3.Txt", kText); }, Expect::kShown},
       {"TwoCasesTheFirstInByteOrderWins",
        [] {
@@ -264,7 +283,7 @@ std::vector<DescriptionCase> DescriptionCases() {
          WriteFile("3.TXT", kText);
          chmod("3.TXT", 0);
        },
-       Expect::kError, kText, "root reads a file of mode 000"},
+       Expect::kError, "3.TXT: Permission denied", kText, "root reads a file of mode 000"},
   };
 }
 
@@ -295,6 +314,7 @@ TEST_P(BadDescriptionFile, EndsShownOrOnTheErrorScreenAndChangesNothing) {
     ExpectPanel(c.shown);
   } else {
     ExpectErrorScreen(r);
+    EXPECT_EQ(r.failure.what, c.why);
   }
   EXPECT_EQ(TakeSnapshot(), before);
 }

@@ -58,18 +58,27 @@ struct ComspecCase {
   // The value; "@" stands for the test's directory.
   std::optional<std::string> value;
   bool runs;  // the prompt follows and the menu comes back
+  std::string why = "";  // what the error screen's end says ("@" as above)
 };
+
+// "@" in a case's text stands for the test's directory.
+std::string InDirectory(std::string text, const TempDir& dir) {
+  if (const std::size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, dir.path());
+  return text;
+}
 
 std::vector<ComspecCase> ComspecCases() {
   return {
-      {"Unset", std::nullopt, false},
-      {"Empty", "", false},
-      {"Tabs", "\t \t", false},
-      {"MissingFile", "@/none", false},
-      {"Directory", "@", false},
-      {"DanglingSymlink", "@/gone", false},
-      {"ScriptWithAMissingInterpreter", "@/badbang", false},
-      {"RelativeNameIsNotLookedUpInPath", "true", false},
+      {"Unset", std::nullopt, false, "COMSPEC is not set (it names the command interpreter)"},
+      {"Empty", "", false, "COMSPEC is empty (it names the command interpreter)"},
+      {"Tabs", "\t \t", false, "COMSPEC is empty (it names the command interpreter)"},
+      {"MissingFile", "@/none", false, "command interpreter @/none: No such file or directory (set COMSPEC)"},
+      {"Directory", "@", false, "command interpreter @: Permission denied (set COMSPEC)"},
+      {"DanglingSymlink", "@/gone", false, "command interpreter @/gone: No such file or directory (set COMSPEC)"},
+      {"ScriptWithAMissingInterpreter", "@/badbang", false,
+       "command interpreter @/badbang: No such file or directory (set COMSPEC)"},
+      {"RelativeNameIsNotLookedUpInPath", "true", false,
+       "command interpreter true: No such file or directory (set COMSPEC)"},
       {"ExitsAtOnce", "@/quick", true},
       {"ExitsAtOnceAfterLeadingBlanks", "  @/quick", true},
       {"ExitsWithAFailure", "@/fails", true},
@@ -116,6 +125,7 @@ TEST_P(BadComspec, RunsOrEndsOnTheErrorScreen) {
     EXPECT_EQ(vc.keys_left(), 0u);
   } else {
     ExpectErrorScreen(r);
+    EXPECT_EQ(r.failure.what, InDirectory(c.why, dir));
     EXPECT_FALSE(PromptShown(vc));
   }
 }
@@ -129,21 +139,26 @@ struct PrinterCase {
   const char* name;
   std::string setting;  // "@" stands for the test's directory
   bool prints;          // the form is accepted and the menu follows
+  std::string why;      // what the error screen's end says ("@" as above)
   const char* skip_as_root = nullptr;
 };
 
 std::vector<PrinterCase> PrinterCases() {
   return {
-      {"MissingDirectory", "/nonexistent/dir/p", false},
-      {"PathThroughAFile", "@/file/p", false},
-      {"ReadOnlyFile", "@/readonly", false, "root writes to a file of mode 444"},
-      {"DeviceWithNoRoom", "/dev/full", false},
-      {"FifoWithoutAReader", "@/fifo", false},
-      {"CommandThatExitsBeforeReading", "|true", true},
-      {"CommandThatFailsBeforeReading", "|exit 3", false},
-      {"CommandKilledByASignal", "|kill -KILL $$", false},
-      {"CommandThatReadsPartAndSucceeds", "|head -c 10 >/dev/null", true},
-      {"EmptyCommand", "|", true},
+      {"MissingDirectory", "/nonexistent/dir/p", false,
+       "printer /nonexistent/dir/p: No such file or directory (set TORVANEL_PRINTER)"},
+      {"PathThroughAFile", "@/file/p", false, "printer @/file/p: Not a directory (set TORVANEL_PRINTER)"},
+      {"ReadOnlyFile", "@/readonly", false, "printer @/readonly: Permission denied (set TORVANEL_PRINTER)",
+       "root writes to a file of mode 444"},
+      {"Directory", "@", false, "printer @: Is a directory (set TORVANEL_PRINTER)"},
+      {"DeviceWithNoRoom", "/dev/full", false, "printer /dev/full: No space left on device (set TORVANEL_PRINTER)"},
+      {"FifoWithoutAReader", "@/fifo", false, "printer @/fifo: No such device or address (set TORVANEL_PRINTER)"},
+      {"CommandThatExitsBeforeReading", "|true", true, ""},
+      {"CommandThatFailsBeforeReading", "|exit 3", false, "print command: exited with status 3 (set TORVANEL_PRINTER)"},
+      {"CommandKilledByASignal", "|kill -KILL $$", false,
+       "print command: killed by signal 9 (Killed) (set TORVANEL_PRINTER)"},
+      {"CommandThatReadsPartAndSucceeds", "|head -c 10 >/dev/null", true, ""},
+      {"EmptyCommand", "|", true, ""},
   };
 }
 
@@ -174,6 +189,7 @@ TEST_P(BadPrinter, PrintsOrEndsOnTheErrorScreen) {
     EXPECT_EQ(r.status, 0);
   } else {
     ExpectErrorScreen(r);
+    EXPECT_EQ(r.failure.what, InDirectory(c.why, dir));
   }
   EXPECT_EQ(ReadFile("file"), "a file\n");
   EXPECT_EQ(ReadFile("readonly"), "kept\n");

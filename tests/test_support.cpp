@@ -60,6 +60,7 @@ console::RunResult RunProgram(console::VirtualConsole& vc, const std::function<v
   } catch (const console::ProgramEnd& end) {
     result.ended = true;
     result.status = end.status;
+    result.failure = end.failure;
   } catch (const console::ScriptEnd&) {
     result.script_ended = true;
   } catch (const console::Failure&) {

@@ -136,6 +136,11 @@ int main(int argc, char** argv) {
     terminal.Close(console::CurrentScreen());
     console::Detach();
   }
+  // Why it failed, once the terminal is the user's again.
+  if (!end.failure.what.empty()) {
+    std::fprintf(stderr, "torvanel-menu: %s\n", end.failure.what.c_str());
+    std::fputs(end.failure.details.c_str(), stderr);
+  }
   if (end.signal != 0) {
     std::signal(end.signal, SIG_DFL);
     std::raise(end.signal);

@@ -10,15 +10,26 @@ CellGrid CellChar;
 CellGrid CellFore;
 CellGrid CellBack;
 
+namespace {
+
+// The image ends early, after `got` bytes.
+[[noreturn]] void ShortImage(int got) {
+  Fail(got == 0 ? "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"
+                : "SCREEN.PIX: " + Count(got, "byte", "bytes") + ", a menu picture needs 4,000");
+}
+
+}  // namespace
+
 void LoadMenuScreen() {
   OpenForBytes("SCREEN.PIX");
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
+      const int read = ((r - 1) * 80 + (c - 1)) * 2;
       const Text code = ReadBytes(1);
-      if (code.empty()) Fail();  // the image ends early
+      if (code.empty()) ShortImage(read);
       CellChar[c][r] = static_cast<std::uint8_t>(code[0]);
       const Text attribute = ReadBytes(1);
-      if (attribute.empty()) Fail();
+      if (attribute.empty()) ShortImage(read + 1);
       const int a = static_cast<std::uint8_t>(attribute[0]);
       CellFore[c][r] = static_cast<std::int16_t>(a % 16 + (a > 127 ? 16 : 0));
       CellBack[c][r] = static_cast<std::int16_t>((a / 16) & 7);

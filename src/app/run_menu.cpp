@@ -70,8 +70,10 @@ void RunMenu() {
     SetColours(7, 0);
     ClearScreen();
     EndProgram(0);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    ReportFailure(failure);
   } catch (const std::bad_alloc&) {
+    ReportFailure(Failure{"out of memory", {}});
   }
   ErrorScreen();
 }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -15,10 +16,10 @@ constexpr std::size_t kMaxCommandLine = 124;
 void RunCommand(std::string_view command_line) {
   Settle();
   const char* setting = std::getenv("COMSPEC");
-  if (setting == nullptr) Fail();
+  if (setting == nullptr) Fail("COMSPEC is not set (it names the command interpreter)");
   std::string interpreter(setting);
   interpreter.erase(0, interpreter.find_first_not_of(" \t"));
-  if (interpreter.empty() || interpreter.find_first_not_of(" \t") == std::string::npos) Fail();
+  if (interpreter.empty()) Fail("COMSPEC is empty (it names the command interpreter)");
 
   State& s = Current();
   const std::string line(command_line.substr(0, kMaxCommandLine));
@@ -26,6 +27,7 @@ void RunCommand(std::string_view command_line) {
   s.backend->Lend(s.screen);
   const int terminal = s.backend->ChildTerminal();
   const pid_t pid = StartProgram(interpreter, {interpreter, "/C", line}, {.terminal_fd = terminal});
+  const int start_error = errno;
   if (pid >= 0) {
     s.backend->ChildStarted(pid);
     try {
@@ -39,7 +41,7 @@ void RunCommand(std::string_view command_line) {
   }
   s.screen.ShowCursor(false);
   s.backend->Reclaim(s.screen);
-  if (pid < 0) Fail();
+  if (pid < 0) FailWithError("command interpreter " + interpreter, start_error, "set COMSPEC");
 }
 
 }  // namespace console

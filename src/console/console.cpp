@@ -23,7 +23,7 @@ void CheckBreak() {
 }  // namespace
 
 State& Current() {
-  if (g_state == nullptr) Fail();
+  if (g_state == nullptr) Fail("the console is used before it is attached");
   return *g_state;
 }
 
@@ -42,6 +42,8 @@ void Detach() {
   delete g_state;
   g_state = nullptr;
 }
+
+void ReportFailure(const Failure& failure) { Current().failure = failure; }
 
 void SetPrinter(std::unique_ptr<Printer> printer) { Current().printer = std::move(printer); }
 
@@ -221,7 +223,7 @@ Text UpperCase(std::string_view text) {
 }
 
 Text CharText(int code) {
-  if (code < 0 || code > 255) Fail();
+  if (code < 0 || code > 255) Fail("character code " + std::to_string(code) + " is out of range");
   return Text(1, static_cast<char>(code));
 }
 
@@ -279,7 +281,7 @@ void EndProgram(int status) {
   }
   s.screen.ShowCursor(false);
   s.backend->Flush(s.screen);
-  throw ProgramEnd{status, 0};
+  throw ProgramEnd{status, 0, std::exchange(s.failure, {})};
 }
 
 }  // namespace console

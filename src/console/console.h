@@ -73,6 +73,10 @@ constexpr std::size_t kMaxLineKept = 1024;
 void RunCommand(std::string_view command_line);
 [[noreturn]] void EndProgram(int status = 0);
 
+// The failure that the program's end is to report (ProgramEnd::failure),
+// once the terminal is the user's again.
+void ReportFailure(const Failure& failure);
+
 // ---- Setting up ----
 // Puts a back-end in charge of the display and keyboard and starts a fresh
 // console: a blank light grey page, position (1, 1), no keys, no break. The

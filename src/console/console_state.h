@@ -24,6 +24,8 @@ struct State {
   int printer_column = 0;
 
   DosFile file;
+
+  Failure failure;  // what the end is to report
 };
 
 State& Current();

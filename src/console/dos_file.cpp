@@ -43,12 +43,18 @@ void DosFile::Open(const std::string& path, Mode mode) {
   // O_NONBLOCK: opening a FIFO or a device must never hang; anything but a
   // regular file is refused below.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) Fail();
+  if (fd < 0) FailWithError(path, errno);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
     close(fd);
-    Fail();
+    FailWithError(path, error);
   }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail(path + (S_ISDIR(st.st_mode) ? ": a directory, not a file" : ": not a regular file"));
+  }
+  name_ = path;
   fd_ = fd;
   mode_ = mode;
   buffer_.resize(kBufferSize);
@@ -61,7 +67,7 @@ void DosFile::OpenForBytes(std::string_view name) {
   if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
     // A missing file is created empty, never through a symbolic link.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) Fail();
+    if (fd < 0) FailWithError(path + " (missing, and cannot be made)", errno);
     close(fd);
   }
   Open(path, Mode::kBytes);
@@ -81,7 +87,7 @@ bool DosFile::Fill() {
   for (;;) {
     const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail();
+    if (n < 0) FailWithError(name_, errno);
     position_ = 0;
     length_ = static_cast<std::size_t>(n);
     return n > 0;
@@ -89,7 +95,7 @@ bool DosFile::Fill() {
 }
 
 std::string DosFile::ReadBytes(int count) {
-  if (mode_ != Mode::kBytes || count < 0) Fail();
+  if (mode_ != Mode::kBytes || count < 0) Fail("a file read with no file open for it");
   std::string result;
   while (result.size() < static_cast<std::size_t>(count) && Fill()) {
     const std::size_t take =
@@ -101,12 +107,13 @@ std::string DosFile::ReadBytes(int count) {
 }
 
 bool DosFile::AtEnd() {
-  if (mode_ == Mode::kClosed) Fail();
+  if (mode_ == Mode::kClosed) Fail("a file read with no file open for it");
   return !Fill() || buffer_[position_] == 26;
 }
 
 std::string DosFile::ReadLine(std::size_t keep, const std::function<bool()>& on_long_line) {
-  if (mode_ != Mode::kLines || AtEnd()) Fail();
+  if (mode_ != Mode::kLines) Fail("a file read with no file open for it");
+  if (AtEnd()) Fail(name_ + ": no line to read (empty, or ended by Ctrl-Z)");
   std::string line;
   int buffers = 0;
   while (Fill()) {

@@ -44,6 +44,7 @@ class DosFile {
   void Open(const std::string& path, Mode mode);
   bool Fill();  // false at the end of the file
   int fd_ = -1;
+  std::string name_;  // as opened, for what a failure says
   Mode mode_ = Mode::kClosed;
   std::vector<char> buffer_;
   std::size_t position_ = 0;

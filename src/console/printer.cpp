@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console/attention.h"
@@ -78,6 +79,14 @@ bool WriteWaiting(int fd, std::string_view bytes, std::chrono::milliseconds pati
   return true;
 }
 
+constexpr char kHint[] = "set TORVANEL_PRINTER";
+
+std::string Seconds(std::chrono::milliseconds time) {
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(time).count();
+  if (whole * 1000 == time.count()) return Count(whole, "second", "seconds");
+  return Count(time.count(), "millisecond", "milliseconds");
+}
+
 // A device or a file, opened for appending on the first byte. It never
 // blocks the program: a printer that takes nothing for the time-out is not
 // ready.
@@ -93,26 +102,34 @@ class DevicePrinter : public Printer {
       const int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK |
                         (create_ ? O_CREAT : 0);
       fd_ = open(path_.c_str(), flags, 0666);
-      if (fd_ < 0) Fail();
+      if (fd_ < 0) GiveUp(errno);
       struct stat st;
-      if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) GiveUp();
+      if (fstat(fd_, &st) != 0) GiveUp(errno);
+      if (S_ISDIR(st.st_mode)) GiveUp(EISDIR);
     }
-    if (!WriteWaiting(fd_, bytes, patience_, -1, [] {})) GiveUp();
+    if (!WriteWaiting(fd_, bytes, patience_, -1, [] {})) {
+      if (errno == EAGAIN) {
+        Abandon();
+        Fail("printer " + path_ + ": not ready: it took nothing for " + Seconds(patience_) +
+             " (set TORVANEL_PRINTER)");
+      }
+      GiveUp(errno);
+    }
   }
   void Finish() override {
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0 && errno != EINTR) Fail();
+    if (close(fd) != 0 && errno != EINTR) FailWithError("printer " + path_, errno, kHint);
   }
   void Abandon() override { CloseFd(fd_); }
 
  private:
   // A failed job is over: the failure is reported once, here, and the
   // Finish that follows has nothing left to do.
-  [[noreturn]] void GiveUp() {
+  [[noreturn]] void GiveUp(int error) {
     Abandon();
-    Fail();
+    FailWithError("printer " + path_, error, kHint);
   }
 
   std::string path_;
@@ -137,17 +154,21 @@ class PipePrinter : public Printer {
     // A command that has stopped reading has ended or is about to: whether
     // it took the job is its exit status, whenever it stopped reading; the
     // rest of the job is not sent. Any other write failure fails the job.
-    const bool stopped_reading = errno == EPIPE;
-    if (!stopped_reading) {
+    const int error = errno;
+    if (error == EAGAIN) {
       Abandon();
-      Fail();
+      FailJob("not ready: it took nothing for " + Seconds(patience_));
     }
-    if (!Close()) Fail();
+    if (error != EPIPE) {
+      Abandon();
+      FailWithError("print command", error, kHint);
+    }
+    Close();
     ended_early_ = true;
   }
   void Finish() override {
     ended_early_ = false;
-    if (pid_ >= 0 && !Close()) Fail();
+    if (pid_ >= 0) Close();
   }
   void Abandon() override {
     CloseFd(input_);
@@ -159,17 +180,19 @@ class PipePrinter : public Printer {
  private:
   void Start() {
     int in[2];
-    if (pipe2(in, O_CLOEXEC) != 0) Fail();
+    if (pipe2(in, O_CLOEXEC) != 0) FailWithError("print command", errno);
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
+      const int error = errno;
       close(in[0]);
       close(in[1]);
-      Fail();
+      FailWithError("print command", error);
     }
     // A command that stops reading makes writes fail, not kill us.
     signal(SIGPIPE, SIG_IGN);
     captured_.clear();
     pid_ = StartProgram("/bin/sh", {"sh", "-c", command_}, {.stdin_fd = in[0], .output_fd = out[1]});
+    const int error = errno;
     close(in[0]);
     close(out[1]);
     input_ = in[1];
@@ -177,7 +200,7 @@ class PipePrinter : public Printer {
     if (pid_ < 0) {
       CloseFd(input_);
       CloseFd(output_);
-      Fail();
+      FailWithError("print command: /bin/sh", error);
     }
     fcntl(input_, F_SETFL, O_NONBLOCK);
     fcntl(output_, F_SETFL, O_NONBLOCK);
@@ -198,9 +221,9 @@ class PipePrinter : public Printer {
     CloseFd(output_);  // the end of its output
   }
 
-  // Closes the command's input and waits for it to end; true when it
+  // Closes the command's input and waits for it to end; fails unless it
   // succeeded. A command that does not end within the time-out is ended.
-  bool Close() {
+  void Close() {
     CloseFd(input_);
     const auto deadline = Clock::now() + patience_;
     int status = 0;
@@ -208,12 +231,12 @@ class PipePrinter : public Printer {
       const pid_t got = waitpid(pid_, &status, WNOHANG);
       if (got == pid_) break;
       if (got < 0 && errno != EINTR) {
-        status = -1;
-        break;
+        pid_ = -1;
+        FailWithError("print command", errno, kHint);
       }
       if (Clock::now() >= deadline) {
         Abandon();
-        Fail();
+        FailJob("not ready: it had not ended " + Seconds(patience_) + " after the job");
       }
       pollfd fds[1] = {{output_, POLLIN, 0}};
       AwaitOutside(fds, MillisecondsLeft(deadline));
@@ -222,7 +245,16 @@ class PipePrinter : public Printer {
     pid_ = -1;
     Collect();
     CloseFd(output_);
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    if (WIFSIGNALED(status)) {
+      FailJob("killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")");
+    }
+    FailJob("exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+  }
+
+  // The job failed: what the command said comes with the failure.
+  [[noreturn]] void FailJob(const std::string& why) {
+    Fail("print command: " + why + " (set TORVANEL_PRINTER)", Excerpt(captured_));
   }
 
   std::string command_;

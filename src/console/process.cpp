@@ -43,8 +43,10 @@ pid_t StartProgram(const std::string& path, const std::vector<std::string>& args
   if (pipe2(report, O_CLOEXEC) != 0) return -1;
   const pid_t pid = fork();
   if (pid < 0) {
+    const int error = errno;
     close(report[0]);
     close(report[1]);
+    errno = error;
     return -1;
   }
   if (pid == 0) {
@@ -77,6 +79,7 @@ pid_t StartProgram(const std::string& path, const std::vector<std::string>& args
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    errno = error;
     return -1;
   }
   return pid;

@@ -20,8 +20,8 @@ struct ChildSetup {
 // Starts `path` with `args` (args[0] included) and the program's
 // environment. The child leads a process group of its own, so that an end
 // reaches everything it starts; every signal is back at its default and
-// unblocked. Returns the child's pid, or -1 when the program could not be
-// started.
+// unblocked. Returns the child's pid, or -1 with errno set when the
+// program could not be started.
 pid_t StartProgram(const std::string& path, const std::vector<std::string>& args,
                    const ChildSetup& setup = {});
 

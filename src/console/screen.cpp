@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include <cstring>
+#include <string>
 
 #include "console/failure.h"
 
@@ -21,7 +22,9 @@ Screen::Screen() {
 }
 
 void Screen::SetColours(int foreground, int background) {
-  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) Fail();
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+    Fail("colours " + std::to_string(foreground) + " on " + std::to_string(background) + " are out of range");
+  }
   attribute_ = MakeAttribute(foreground, background & 7);
 }
 
@@ -41,7 +44,9 @@ void Screen::Clear() {
 }
 
 void Screen::Move(int row, int column) {
-  if (row < 1 || row > kRows || column < 1 || column > kColumns) Fail();
+  if (row < 1 || row > kRows || column < 1 || column > kColumns) {
+    Fail("the position row " + std::to_string(row) + ", column " + std::to_string(column) + " is off the screen");
+  }
   held_ = false;
   if (cursor_visible_ && (row != row_ || column != column_)) Touch();
   row_ = row;

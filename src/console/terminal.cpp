@@ -201,7 +201,7 @@ struct Terminal::Impl {
 
   [[noreturn]] void Hangup() {
     gone = true;
-    throw ProgramEnd{0, SIGHUP};
+    throw ProgramEnd{0, SIGHUP, {}};
   }
 
   void Write(std::string_view text) {
@@ -297,7 +297,7 @@ struct Terminal::Impl {
       while (read(wake[0], drain, sizeof drain) > 0) {
       }
     }
-    if (g_end_signal != 0) throw ProgramEnd{0, static_cast<int>(g_end_signal)};
+    if (g_end_signal != 0) throw ProgramEnd{0, static_cast<int>(g_end_signal), {}};
     if (g_stop) {
       g_stop = 0;
       Suspend();
@@ -421,9 +421,10 @@ Terminal::Terminal(int in_fd, int out_fd) {
   t.out = out_fd;
 
   if (tcgetattr(t.in, &t.saved) != 0) {
+    const int error = errno;
     delete impl_;
     impl_ = nullptr;
-    Fail();
+    FailWithError("terminal", error);
   }
   t.raw = t.saved;
   t.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/failure.h"
 
 namespace console {
 
@@ -54,6 +55,7 @@ struct RunResult {
   int status = 0;            // its exit status
   bool script_ended = false; // it was still waiting for keys
   bool failed = false;       // a Failure escaped
+  Failure failure;           // what the end reports (the error screen's reason)
 };
 
 }  // namespace console

@@ -60,7 +60,7 @@ int InfoPosition = OffersBlock;
 void SeekInfoBlock(InfoBlock block) { InfoPosition = block; }
 
 console::Text NextInfoItem() {
-  if (InfoPosition < 1 || InfoPosition > kInfoItems) console::Fail();
+  if (InfoPosition < 1 || InfoPosition > kInfoItems) console::Fail("the information text has no more items");
   const std::string_view item = InfoText[static_cast<std::size_t>(InfoPosition - 1)];
   ++InfoPosition;
   return console::Text(item);

@@ -11,7 +11,7 @@ using namespace console;
 void DrawFrame(int column, int row, int width, int height, int foreground, int background,
                std::string_view caption) {
   SetColours(foreground, background);
-  if (width < 2) Fail();
+  if (width < 2) Fail("a frame " + std::to_string(width) + " wide is too narrow");
   const std::string inner_line(static_cast<std::size_t>(width - 2), static_cast<char>(196));
   const std::string inner_blank(static_cast<std::size_t>(width - 2), ' ');
   const std::string side = CharText(179);

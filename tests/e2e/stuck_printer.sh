@@ -100,6 +100,7 @@ print_form "$FIFO"
 e2e_check_steady 1000
 E2E_TIMEOUT=45 e2e_wait_end 1
 [[ $(e2e_row 1) == "$E2E_ERROR_MESSAGE"* ]] || e2e_fail "no error screen"
+e2e_wait_text "printer.fifo: not ready: it took"  # nothing for 30 seconds
 e2e_stop
 release_fifo
 
@@ -107,5 +108,10 @@ E2E_NAME="stuck_printer (a print command that complains)"
 print_form '|cat >/dev/null; echo "PRINTER COMPLAINS" >&2; echo "ON ITS OUTPUT TOO"; exit 3'
 e2e_wait_end 1
 e2e_wait_prompt
-e2e_check_blank_except '^(Sorry, an error has occured while running this program|e2e\$) *$'
+# Said after the terminal is restored, below the reason, and nowhere else.
+[[ $(e2e_row 2) == "torvanel-menu: print command: exited with status 3 (set TORVANEL_PRINTER)"* ]] \
+  || e2e_fail "row 2 does not say why"
+[[ $(e2e_row 3) == "PRINTER COMPLAINS"* && $(e2e_row 4) == "ON ITS OUTPUT TOO"* ]] \
+  || e2e_fail "the print command's words do not follow"
+e2e_check_blank_except '^(Sorry, an error has occured while running this program|e2e\$|torvanel-menu: .*|PRINTER COMPLAINS|ON ITS OUTPUT TOO) *$'
 e2e_pass

@@ -3,7 +3,8 @@
 # before, the cursor shown, no input left for the shell, the documented exit
 # status and the screen the program leaves.
 #   - the error screen (status 1) for a missing description, for COMSPEC
-#     unset and for a printer that fails;
+#     unset and for a printer that fails, followed by the line on standard
+#     error that says why;
 #   - Ctrl+Break (Ctrl+\) in the destination field ends at once, and at the
 #     Return prompt at the next key (status 0, the screen left as it was);
 #   - SIGINT and SIGQUIT sent to the program set the break, which ends it at
@@ -50,18 +51,21 @@ open_field() {
   e2e_wait_text "$E2E_FIELD_TITLE"
 }
 
-# The error screen: the message alone on row 1, the prompt on row 2.
+# The error screen: the message alone on row 1; once the terminal is the
+# user's again, the line that says why on row 2 (DIAGNOSTIC, standard
+# error), and the prompt on row 3.
 check_error_screen() {
   e2e_wait_end 1
   e2e_wait_prompt
   e2e_check_stty
-  local row1
-  row1=$(e2e_row 1)
-  [[ ${row1%"${row1##*[! ]}"} == "$E2E_ERROR_MESSAGE" ]] || e2e_fail "row 1 is not the error message"
-  local row2
-  row2=$(e2e_row 2)
-  [[ ${row2%"${row2##*[! ]}"} == "${E2E_PROMPT% }" ]] || e2e_fail "row 2 is not the bare prompt"
-  e2e_check_blank_except '^(Sorry, an error has occured while running this program|e2e\$) *$'
+  local row
+  row=$(e2e_row 1)
+  [[ ${row%"${row##*[! ]}"} == "$E2E_ERROR_MESSAGE" ]] || e2e_fail "row 1 is not the error message"
+  row=$(e2e_row 2)
+  [[ ${row%"${row##*[! ]}"} == "$1" ]] || e2e_fail "row 2 is not the line \"$1\""
+  row=$(e2e_row 3)
+  [[ ${row%"${row##*[! ]}"} == "${E2E_PROMPT% }" ]] || e2e_fail "row 3 is not the bare prompt"
+  e2e_check_blank_except '^(Sorry, an error has occured while running this program|e2e\$|torvanel-menu: .*) *$'
   e2e_cursor_visible || e2e_fail "the cursor stays hidden"
   e2e_check_no_leftover
 }
@@ -71,7 +75,7 @@ check_error_screen() {
 E2E_NAME="ways_out (missing description)"
 to_menu
 e2e_keys 3
-check_error_screen
+check_error_screen "torvanel-menu: 3.TXT: No such file or directory"
 e2e_stop
 
 E2E_NAME="ways_out (COMSPEC unset)"
@@ -79,7 +83,7 @@ unset COMSPEC
 to_menu
 open_field
 e2e_keys Enter
-check_error_screen
+check_error_screen "torvanel-menu: COMSPEC is not set (it names the command interpreter)"
 e2e_stop
 
 E2E_NAME="ways_out (printer fails)"
@@ -88,7 +92,7 @@ e2e_start
 e2e_wait_until e2e_started || e2e_fail "the how-to-use screen did not come"
 e2e_press_until Space e2e_past_howto || e2e_fail "the offers screen did not come"
 e2e_keys p
-check_error_screen
+check_error_screen "torvanel-menu: printer /dev/full: No space left on device (set TORVANEL_PRINTER)"
 e2e_stop
 
 E2E_ENV=("COMSPEC=$FAKE")

@@ -1,0 +1,99 @@
+#include "console/failure.h"
+
+#include <cstring>
+
+namespace console {
+
+void FailWithError(std::string_view subject, int error, std::string_view hint) {
+  std::string what(subject);
+  what += ": ";
+  what += std::strerror(error);
+  if (!hint.empty()) {
+    what += " (";
+    what += hint;
+    what += ')';
+  }
+  Fail(std::move(what));
+}
+
+namespace {
+
+// The length of the UTF-8 character at the start of `s` that is text (no
+// C1 control, overlong form or surrogate), or 0.
+std::size_t TextCharacter(std::string_view s) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = at(0);
+  std::size_t length;
+  char32_t c;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((at(i) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (at(i) & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0xA0, 0x800, 0x10000};
+  if (c < least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string Excerpt(std::string_view text, std::size_t lines, std::size_t width) {
+  std::string out;
+  std::size_t kept = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::string line;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < raw.size() && characters < width; ++characters) {
+      const auto ch = static_cast<unsigned char>(raw[i]);
+      if (ch >= 0x20 && ch < 0x7F) {
+        line += static_cast<char>(ch);
+        ++i;
+      } else if (ch == '\t') {
+        line += ' ';
+        ++i;
+      } else if (ch == '\r') {
+        ++i;  // a line redrawn in place
+        --characters;
+      } else if (const std::size_t n = ch >= 0x80 ? TextCharacter(raw.substr(i)) : 0) {
+        line.append(raw.substr(i, n));
+        i += n;
+      } else {
+        line += '?';
+        ++i;
+      }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.empty()) continue;
+    if (kept == lines) {
+      out += "...\n";
+      break;
+    }
+    out += line;
+    out += '\n';
+    ++kept;
+  }
+  return out;
+}
+
+std::string Count(long long n, std::string_view one, std::string_view many) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  if (n < 0) digits.insert(0, "-");
+  digits += ' ';
+  digits += n == 1 ? one : many;
+  return digits;
+}
+
+}  // namespace console
