@@ -12,6 +12,7 @@
 #include "app/menu_screen.h"
 #include "console/console.h"
 #include "fuzz_dir.h"
+#include "console/session.h"
 #include "console/virtual_console.h"
 
 namespace {
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   close(fd);
 
   console::VirtualConsole vc;
-  console::Attach(vc);
+  console::Session session(vc);
   bool failed = false;
   try {
     app::LoadMenuScreen();
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const console::Failure&) {
     failed = true;
   }
-  const console::Screen::Memory& memory = console::CurrentScreen().memory();
+  const console::Screen::Memory& memory = session.screen().memory();
   if (size < 4000) {
     Check(failed);
   } else {
@@ -55,6 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  console::Detach();
   return 0;
 }

@@ -1,5 +1,5 @@
 // The terminal back-end on a pseudo-terminal: modes, keys, frames, signals.
-#include "console/terminal.h"
+#include "console/posix/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,10 +13,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "console/console.h"
+#include "console/session.h"
 #include "console/failure.h"
 #include "install/item.h"
 #include "test_support.h"
@@ -24,7 +26,7 @@
 using console::Keyboard;
 using console::ProgramEnd;
 using console::Screen;
-using console::Terminal;
+using console::posix::Terminal;
 
 namespace {
 
@@ -207,13 +209,14 @@ TEST(Terminal, InterruptSignalsAreCtrlBreakAndEndSignalsEndTheProgram) {
   Screen screen;
   Terminal terminal(pty.slave(), pty.slave());
   Keyboard keyboard;
-  terminal.Collect(keyboard);
+  terminal.Bind(keyboard);
   raise(SIGINT);
   EXPECT_TRUE(keyboard.BreakPending());  // at once, from the handler
-  keyboard.ClearBreak();
+  Keyboard other;
+  terminal.Bind(other);
   raise(SIGQUIT);
-  terminal.Collect(keyboard);
-  EXPECT_TRUE(keyboard.BreakPending());
+  terminal.Collect(other);
+  EXPECT_TRUE(other.BreakPending());
 
   raise(SIGTERM);
   try {
@@ -307,7 +310,11 @@ TEST(Terminal, UsableNeedsATerminalOnBothSides) {
   const int saved = dup(0);
   dup2(fds[0], 0);
   std::string problem;
-  EXPECT_FALSE(Terminal::Usable(&problem));
+  try {
+    Terminal::CheckUsable();
+  } catch (const console::Failure& failure) {
+    problem = failure.what;
+  }
   EXPECT_EQ(problem, "standard input is not a terminal; run it in a terminal, not redirected");
   dup2(saved, 0);
   close(saved);
@@ -338,7 +345,7 @@ TEST(Terminal, AnEndlessDescriptionLineIsLeftByABreakAnEndOrAHangup) {
     testing_support::Watchdog watchdog;
     Pty pty;
     Terminal terminal(pty.slave(), pty.slave());
-    console::Attach(terminal);
+    console::Session session(terminal);
     std::thread outside([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       if (c.signal == SIGTERM) {
@@ -349,18 +356,12 @@ TEST(Terminal, AnEndlessDescriptionLineIsLeftByABreakAnEndOrAHangup) {
         pty.Type("\x1c");
       }
     });
-    bool ended = false;
-    try {
-      install::ShowItem("3");
-    } catch (const ProgramEnd& end) {
-      ended = true;
-      EXPECT_EQ(end.status, c.status);
-      EXPECT_EQ(end.signal, c.signal);
-    }
+    const std::optional<ProgramEnd> end = session.Run([] { install::ShowItem("3"); });
     outside.join();
-    EXPECT_TRUE(ended);
-    terminal.Close(console::CurrentScreen());
-    console::Detach();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, c.status);
+    EXPECT_EQ(end->signal, c.signal);
+    terminal.Close(session.screen());
   }
 }
 

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,22 +56,32 @@ console::Screen g_last;
 
 console::RunResult RunProgram(console::VirtualConsole& vc, const std::function<void()>& body) {
   console::RunResult result;
-  console::Attach(vc);
+  console::Session session(vc);
   try {
-    body();
-  } catch (const console::ProgramEnd& end) {
-    result.ended = true;
-    result.status = end.status;
-    result.failure = end.failure;
+    if (const std::optional<console::ProgramEnd> end = session.Run(body)) {
+      result.ended = true;
+      result.status = end->status;
+      result.failure = end->failure;
+    }
   } catch (const console::ScriptEnd&) {
     result.script_ended = true;
   } catch (const console::Failure&) {
     result.failed = true;
   }
-  g_last = console::CurrentScreen();
-  console::Detach();
+  g_last = session.screen();
   return result;
 }
+
+namespace {
+
+// A print command that stops reading makes the write fail, as in the
+// program, where the terminal's signal handling has SIGPIPE ignored.
+const bool g_pipe_signal_ignored = [] {
+  std::signal(SIGPIPE, SIG_IGN);
+  return true;
+}();
+
+}  // namespace
 
 const console::Screen& LastScreen() { return g_last; }
 

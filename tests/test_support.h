@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/session.h"
 #include "console/virtual_console.h"
 
 namespace testing_support {

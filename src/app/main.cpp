@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +11,7 @@
 #include "app/run_menu.h"
 #include "cli/program.h"
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/posix/run.h"
 
 namespace {
 
@@ -118,32 +117,5 @@ int main(int argc, char** argv) {
   if (arguments.done) return arguments.status;
   if (arguments.has_dir && !EnterDiskDirectory(arguments.dir)) return cli::kUsage;
 
-  std::string problem;
-  if (!console::Terminal::Usable(&problem)) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
-    return 2;
-  }
-
-  console::ProgramEnd end;
-  {
-    console::Terminal terminal;
-    console::Attach(terminal);
-    try {
-      app::RunMenu();
-    } catch (const console::ProgramEnd& e) {
-      end = e;
-    }
-    terminal.Close(console::CurrentScreen());
-    console::Detach();
-  }
-  // Why it failed, once the terminal is the user's again.
-  if (!end.failure.what.empty()) {
-    std::fprintf(stderr, "torvanel-menu: %s\n", end.failure.what.c_str());
-    std::fputs(end.failure.details.c_str(), stderr);
-  }
-  if (end.signal != 0) {
-    std::signal(end.signal, SIG_DFL);
-    std::raise(end.signal);
-  }
-  return end.status;
+  return console::posix::RunOnTerminal(kProgram, {}, app::RunMenu);
 }

@@ -11,6 +11,10 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
+  // The keyboard the back-end fills for the session, from its start (a
+  // back-end that sets the break at once, from a signal, needs it early).
+  virtual void Bind(Keyboard& /*keyboard*/) {}
+
   // Bring the display up to date with the screen memory. Called before
   // every wait for a key and before every operation that may block.
   virtual void Flush(const Screen& screen) = 0;
@@ -28,13 +32,6 @@ class Backend {
   // force, and what the child writes stays until the program writes over it.
   virtual void Lend(const Screen& screen) = 0;
   virtual void Reclaim(const Screen& screen) = 0;
-
-  // The child that has the display and keyboard, between Lend and Reclaim.
-  virtual void ChildStarted(int /*pid*/) {}
-
-  // The terminal to give the child between Lend and Reclaim, as its
-  // foreground, or -1 for none.
-  virtual int ChildTerminal() const { return -1; }
 
   // Something outside keeps the program busy (a printer, a command, a long
   // file): attends to what has come meanwhile, without waiting. An ending

@@ -1,10 +1,10 @@
-#include <cerrno>
-#include <csignal>
+// The command interpreter, as the program calls it: COMSPEC's program with
+// "/C" and the command line, the display and keyboard lent to it.
 #include <cstdlib>
 #include <string>
 
 #include "console/console_state.h"
-#include "console/process.h"
+#include "console/platform.h"
 
 namespace console {
 
@@ -25,23 +25,17 @@ void RunCommand(std::string_view command_line) {
   const std::string line(command_line.substr(0, kMaxCommandLine));
   s.screen.ShowCursor(true);
   s.backend->Lend(s.screen);
-  const int terminal = s.backend->ChildTerminal();
-  const pid_t pid = StartProgram(interpreter, {interpreter, "/C", line}, {.terminal_fd = terminal});
-  const int start_error = errno;
-  if (pid >= 0) {
-    s.backend->ChildStarted(pid);
-    try {
-      WaitProgram(pid, [] { Attend(); }, false, terminal);
-    } catch (const ProgramEnd& end) {
-      // The program ends while the command runs: so does the command, with
-      // everything it started.
-      EndProgramGroup(pid, end.signal != 0 ? end.signal : SIGTERM);
-      throw;
-    }
+  const auto reclaim = [&s] {
+    s.screen.ShowCursor(false);
+    s.backend->Reclaim(s.screen);
+  };
+  try {
+    platform::RunInterpreter(interpreter, line);
+  } catch (const Failure&) {
+    reclaim();  // it could not be started
+    throw;
   }
-  s.screen.ShowCursor(false);
-  s.backend->Reclaim(s.screen);
-  if (pid < 0) FailWithError("command interpreter " + interpreter, start_error, "set COMSPEC");
+  reclaim();
 }
 
 }  // namespace console

@@ -1,16 +1,29 @@
 #include "console/console.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "console/console_state.h"
+#include "console/platform.h"
 
 namespace console {
 
 namespace {
 
 State* g_state = nullptr;
+
+}  // namespace
+
+State& Current() {
+  if (g_state == nullptr) {
+    std::fputs("torvanel: the console is used with no session attached\n", stderr);
+    std::abort();
+  }
+  return *g_state;
+}
 
 void CheckBreak() {
   State& s = Current();
@@ -20,27 +33,33 @@ void CheckBreak() {
   }
 }
 
-}  // namespace
+// ---- The session ----
 
-State& Current() {
-  if (g_state == nullptr) Fail("the console is used before it is attached");
-  return *g_state;
+Session::Session(Backend& backend) {
+  if (g_state != nullptr) {
+    std::fputs("torvanel: a second console session\n", stderr);
+    std::abort();
+  }
+  state_.backend = &backend;
+  g_state = &state_;
+  backend.Bind(state_.keyboard);
 }
 
-void Attach(Backend& backend) {
-  delete g_state;
-  g_state = new State;
-  g_state->backend = &backend;
-}
-
-void Detach() {
-  if (g_state == nullptr) return;
+Session::~Session() {
   CloseFiles();
   // A job still in hand at the end was cut short: it is given up, not
   // waited for.
-  if (g_state->printer) g_state->printer->Abandon();
-  delete g_state;
+  if (state_.printer) state_.printer->Abandon();
   g_state = nullptr;
+}
+
+std::optional<ProgramEnd> Session::Run(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    return end;
+  }
+  return std::nullopt;
 }
 
 void ReportFailure(const Failure& failure) { Current().failure = failure; }
@@ -55,16 +74,7 @@ void FlushScreen() {
   s.backend->Flush(s.screen);
 }
 
-// A print job lasts while printer operations follow one another; the first
-// other operation completes it, so a printer that fails only when the job is
-// closed (a pipe whose command fails) is reported right after the printing.
-void EndPrintJob() {
-  State& s = Current();
-  if (s.printer_busy) {
-    s.printer_busy = false;
-    s.printer->Finish();
-  }
-}
+namespace platform {
 
 void Attend(bool defer_break) {
   State& s = Current();
@@ -73,6 +83,8 @@ void Attend(bool defer_break) {
 }
 
 bool KeyboardHasRoom() { return !Current().keyboard.Full(); }
+
+}  // namespace platform
 
 void Settle() {
   State& s = Current();
@@ -225,48 +237,6 @@ Text UpperCase(std::string_view text) {
 Text CharText(int code) {
   if (code < 0 || code > 255) Fail("character code " + std::to_string(code) + " is out of range");
   return Text(1, static_cast<char>(code));
-}
-
-// ---- Printer ----
-
-namespace {
-
-// Sends bytes of the print job, which starts with the first of them: the
-// display is brought up to date first, since a printer may keep us waiting.
-void SendToPrinter(std::string_view bytes) {
-  State& s = Current();
-  if (!s.printer) s.printer = MakeConfiguredPrinter();
-  if (!s.printer_busy) s.backend->Flush(s.screen);
-  s.polled_empty = false;
-  s.printer_busy = true;
-  s.printer->Send(bytes);
-}
-
-}  // namespace
-
-void PrintText(std::string_view text) {
-  CheckBreak();
-  State& s = Current();
-  std::string bytes;
-  bytes.reserve(text.size() + 8);
-  const int length = static_cast<int>(text.size());
-  if (s.printer_column + length > 80 && length <= 80) {
-    bytes += "\r\n";
-    s.printer_column = 0;
-  }
-  for (char ch : text) {
-    bytes += ch;
-    if (static_cast<std::uint8_t>(ch) >= 32 && ++s.printer_column == 80) {
-      bytes += "\r\n";
-      s.printer_column = 0;
-    }
-  }
-  SendToPrinter(bytes);
-}
-
-void EndPrintLine() {
-  SendToPrinter("\r\n");
-  Current().printer_column = 0;
 }
 
 // ---- The end ----

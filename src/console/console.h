@@ -5,7 +5,6 @@
 // Every operation that fails throws Failure; EndProgram throws ProgramEnd.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "console/backend.h"
 #include "console/failure.h"
 #include "console/keyboard.h"
+#include "console/printer.h"
 #include "console/screen.h"
 
 namespace console {
@@ -32,28 +32,7 @@ Text ReadLine(std::string_view prompt);
 Text UpperCase(std::string_view text);
 Text CharText(int code);
 
-// ---- Printer ----
-class Printer {
- public:
-  virtual ~Printer() = default;
-  // Both throw Failure when the printer fails. Either may wait for the
-  // printer, attending to the terminal meanwhile.
-  virtual void Send(std::string_view bytes) = 0;
-  // Completes what has been sent (closes a pipe and checks its command).
-  virtual void Finish() = 0;
-  // Gives up the job in hand at once: nothing more is sent or waited for,
-  // and a print command is ended.
-  virtual void Abandon() {}
-};
-
-// A printer that takes no byte for this long, or a print command that has
-// not ended this long after its job, is not ready.
-inline constexpr std::chrono::milliseconds kPrinterTimeout{30000};
-
-// The printer that TORVANEL_PRINTER names: a path (appended to), or
-// "|command" to pipe into; unset, the first parallel port.
-std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout = kPrinterTimeout);
-
+// ---- Printer (the printer itself: printer.h) ----
 void PrintText(std::string_view text);
 void EndPrintLine();
 
@@ -77,15 +56,12 @@ void RunCommand(std::string_view command_line);
 // once the terminal is the user's again.
 void ReportFailure(const Failure& failure);
 
-// ---- Setting up ----
-// Puts a back-end in charge of the display and keyboard and starts a fresh
-// console: a blank light grey page, position (1, 1), no keys, no break. The
-// printer is the configured one until SetPrinter says otherwise.
-void Attach(Backend& backend);
-void Detach();
+// ---- For the session's owner, back-ends and tests (see session.h) ----
+
+// The printer of the session from now on, in place of the configured one.
 void SetPrinter(std::unique_ptr<Printer> printer);
 
-// The screen memory, for back-ends and tests.
+// The screen memory and the keyboard of the session.
 const Screen& CurrentScreen();
 Keyboard& CurrentKeyboard();
 

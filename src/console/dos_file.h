@@ -1,24 +1,20 @@
-// One open file of the current directory, found by its DOS name, read in a
-// bounded buffer.
+// One open file of the current directory, found by its DOS name (by the
+// system, platform.h), read in a bounded buffer by the rules of a DOS file.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace console {
+#include "console/platform.h"
 
-// The name of an entry of the current directory that matches a DOS file
-// name: the exact name when it exists, otherwise the first entry (in byte
-// order) equal to it apart from letter case, otherwise the name itself.
-std::string ResolveDosName(std::string_view name);
+namespace console {
 
 class DosFile {
  public:
-  enum class Mode { kClosed, kBytes, kLines };
-
   DosFile() = default;
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
@@ -28,7 +24,6 @@ class DosFile {
   void OpenForBytes(std::string_view name);  // creates a missing file empty
   void OpenForLines(std::string_view name);
   void Close();
-  Mode mode() const { return mode_; }
 
   std::string ReadBytes(int count);
   // The next line by the rules of a DOS text file: CR ends a line, an LF
@@ -41,10 +36,10 @@ class DosFile {
   bool AtEnd();  // no byte left, or the next byte is Ctrl-Z
 
  private:
-  void Open(const std::string& path, Mode mode);
+  enum class Mode { kClosed, kBytes, kLines };
+  void Open(std::string_view name, Mode mode);
   bool Fill();  // false at the end of the file
-  int fd_ = -1;
-  std::string name_;  // as opened, for what a failure says
+  std::unique_ptr<platform::File> file_;
   Mode mode_ = Mode::kClosed;
   std::vector<char> buffer_;
   std::size_t position_ = 0;

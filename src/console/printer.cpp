@@ -1,280 +1,66 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
+// The printer's operations: the column rule of the printer's line, and the
+// print job, which lasts while printer operations follow one another.
+#include <cstdint>
 #include <string>
 
-#include "console/attention.h"
 #include "console/console_state.h"
-#include "console/process.h"
+#include "console/platform.h"
 
 namespace console {
 
+std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout) {
+  return platform::MakeConfiguredPrinter(timeout);
+}
+
+// A print job lasts while printer operations follow one another; the first
+// other operation completes it, so a printer that fails only when the job is
+// closed (a pipe whose command fails) is reported right after the printing.
+void EndPrintJob() {
+  State& s = Current();
+  if (s.printer_busy) {
+    s.printer_busy = false;
+    s.printer->Finish();
+  }
+}
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// What a print command says on its standard output and error is kept, up
-// to this much, instead of landing on the program's screen.
-constexpr std::size_t kCaptureMax = 4096;
-
-// A printer that said it was ready and then took nothing is asked again
-// only after this long, so that a device without readiness reports is not
-// asked in a tight loop.
-constexpr std::chrono::milliseconds kRetryPause{20};
-
-int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+// Sends bytes of the print job, which starts with the first of them: the
+// display is brought up to date first, since a printer may keep us waiting.
+void SendToPrinter(std::string_view bytes) {
+  State& s = Current();
+  if (!s.printer) s.printer = MakeConfiguredPrinter();
+  if (!s.printer_busy) s.backend->Flush(s.screen);
+  s.polled_empty = false;
+  s.printer_busy = true;
+  s.printer->Send(bytes);
 }
-
-void CloseFd(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
-// Writes the bytes to a descriptor opened without blocking, waiting while
-// it takes nothing and attending to the terminal meanwhile. Gives up with
-// EAGAIN when no byte has been taken for `patience`; false with errno set
-// when a write fails. `also` is one more descriptor to watch for input
-// (-1: none), and `on_also` reads it.
-template <typename OnAlso>
-bool WriteWaiting(int fd, std::string_view bytes, std::chrono::milliseconds patience, int also,
-                  OnAlso on_also) {
-  auto deadline = Clock::now() + patience;
-  bool said_ready = false;
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      deadline = Clock::now() + patience;
-      said_ready = false;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    if (Clock::now() >= deadline) {
-      errno = EAGAIN;
-      return false;
-    }
-    // Ready, yet nothing taken: wait a little without asking it.
-    const bool pause = said_ready;
-    pollfd fds[2] = {{pause ? -1 : fd, POLLOUT, 0}, {also, POLLIN, 0}};
-    const int timeout = pause ? std::min<int>(MillisecondsLeft(deadline), kRetryPause.count())
-                              : MillisecondsLeft(deadline);
-    AwaitOutside(fds, timeout);
-    said_ready = (fds[0].revents & POLLOUT) != 0;
-    if (fds[1].revents != 0) on_also();
-  }
-  return true;
-}
-
-constexpr char kHint[] = "set TORVANEL_PRINTER";
-
-std::string Seconds(std::chrono::milliseconds time) {
-  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(time).count();
-  if (whole * 1000 == time.count()) return Count(whole, "second", "seconds");
-  return Count(time.count(), "millisecond", "milliseconds");
-}
-
-// A device or a file, opened for appending on the first byte. It never
-// blocks the program: a printer that takes nothing for the time-out is not
-// ready.
-class DevicePrinter : public Printer {
- public:
-  DevicePrinter(std::string path, bool create, std::chrono::milliseconds patience)
-      : path_(std::move(path)), create_(create), patience_(patience) {}
-  ~DevicePrinter() override { CloseFd(fd_); }
-  void Send(std::string_view bytes) override {
-    if (fd_ < 0) {
-      // Without blocking: a FIFO without a reader fails at once, and a full
-      // one or a stopped device is waited for, not hung on.
-      const int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK |
-                        (create_ ? O_CREAT : 0);
-      fd_ = open(path_.c_str(), flags, 0666);
-      if (fd_ < 0) GiveUp(errno);
-      struct stat st;
-      if (fstat(fd_, &st) != 0) GiveUp(errno);
-      if (S_ISDIR(st.st_mode)) GiveUp(EISDIR);
-    }
-    if (!WriteWaiting(fd_, bytes, patience_, -1, [] {})) {
-      if (errno == EAGAIN) {
-        Abandon();
-        Fail("printer " + path_ + ": not ready: it took nothing for " + Seconds(patience_) +
-             " (set TORVANEL_PRINTER)");
-      }
-      GiveUp(errno);
-    }
-  }
-  void Finish() override {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0 && errno != EINTR) FailWithError("printer " + path_, errno, kHint);
-  }
-  void Abandon() override { CloseFd(fd_); }
-
- private:
-  // A failed job is over: the failure is reported once, here, and the
-  // Finish that follows has nothing left to do.
-  [[noreturn]] void GiveUp(int error) {
-    Abandon();
-    FailWithError("printer " + path_, error, kHint);
-  }
-
-  std::string path_;
-  bool create_;
-  std::chrono::milliseconds patience_;
-  int fd_ = -1;
-};
-
-// "|command": the bytes of one job go to a command's standard input. The
-// command runs in a process group of its own, its output is kept apart
-// from the screen, and it must end within the time-out once its input is
-// closed.
-class PipePrinter : public Printer {
- public:
-  PipePrinter(std::string command, std::chrono::milliseconds patience)
-      : command_(std::move(command)), patience_(patience) {}
-  ~PipePrinter() override { Abandon(); }
-  void Send(std::string_view bytes) override {
-    if (ended_early_) return;
-    if (pid_ < 0) Start();
-    if (WriteWaiting(input_, bytes, patience_, output_, [this] { Collect(); })) return;
-    // A command that has stopped reading has ended or is about to: whether
-    // it took the job is its exit status, whenever it stopped reading; the
-    // rest of the job is not sent. Any other write failure fails the job.
-    const int error = errno;
-    if (error == EAGAIN) {
-      Abandon();
-      FailJob("not ready: it took nothing for " + Seconds(patience_));
-    }
-    if (error != EPIPE) {
-      Abandon();
-      FailWithError("print command", error, kHint);
-    }
-    Close();
-    ended_early_ = true;
-  }
-  void Finish() override {
-    ended_early_ = false;
-    if (pid_ >= 0) Close();
-  }
-  void Abandon() override {
-    CloseFd(input_);
-    CloseFd(output_);
-    EndProgramGroup(pid_, SIGTERM);
-    pid_ = -1;
-  }
-
- private:
-  void Start() {
-    int in[2];
-    if (pipe2(in, O_CLOEXEC) != 0) FailWithError("print command", errno);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-      const int error = errno;
-      close(in[0]);
-      close(in[1]);
-      FailWithError("print command", error);
-    }
-    // A command that stops reading makes writes fail, not kill us.
-    signal(SIGPIPE, SIG_IGN);
-    captured_.clear();
-    pid_ = StartProgram("/bin/sh", {"sh", "-c", command_}, {.stdin_fd = in[0], .output_fd = out[1]});
-    const int error = errno;
-    close(in[0]);
-    close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
-    if (pid_ < 0) {
-      CloseFd(input_);
-      CloseFd(output_);
-      FailWithError("print command: /bin/sh", error);
-    }
-    fcntl(input_, F_SETFL, O_NONBLOCK);
-    fcntl(output_, F_SETFL, O_NONBLOCK);
-  }
-
-  // Reads what the command has said so far, keeping the first of it.
-  void Collect() {
-    char buffer[4096];
-    ssize_t n;
-    while (output_ >= 0 && (n = read(output_, buffer, sizeof buffer)) != 0) {
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) CloseFd(output_);
-        return;
-      }
-      captured_.append(buffer, std::min(static_cast<std::size_t>(n), kCaptureMax - std::min(kCaptureMax, captured_.size())));
-    }
-    CloseFd(output_);  // the end of its output
-  }
-
-  // Closes the command's input and waits for it to end; fails unless it
-  // succeeded. A command that does not end within the time-out is ended.
-  void Close() {
-    CloseFd(input_);
-    const auto deadline = Clock::now() + patience_;
-    int status = 0;
-    for (;;) {
-      const pid_t got = waitpid(pid_, &status, WNOHANG);
-      if (got == pid_) break;
-      if (got < 0 && errno != EINTR) {
-        pid_ = -1;
-        FailWithError("print command", errno, kHint);
-      }
-      if (Clock::now() >= deadline) {
-        Abandon();
-        FailJob("not ready: it had not ended " + Seconds(patience_) + " after the job");
-      }
-      pollfd fds[1] = {{output_, POLLIN, 0}};
-      AwaitOutside(fds, MillisecondsLeft(deadline));
-      if (fds[0].revents != 0) Collect();
-    }
-    pid_ = -1;
-    Collect();
-    CloseFd(output_);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-    if (WIFSIGNALED(status)) {
-      FailJob("killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")");
-    }
-    FailJob("exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
-  }
-
-  // The job failed: what the command said comes with the failure.
-  [[noreturn]] void FailJob(const std::string& why) {
-    Fail("print command: " + why + " (set TORVANEL_PRINTER)", Excerpt(captured_));
-  }
-
-  std::string command_;
-  std::chrono::milliseconds patience_;
-  int input_ = -1;
-  int output_ = -1;
-  pid_t pid_ = -1;
-  bool ended_early_ = false;  // the command ended before the job did
-  std::string captured_;      // what it said on its output and error
-};
 
 }  // namespace
 
-std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds patience) {
-  const char* setting = std::getenv("TORVANEL_PRINTER");
-  if (setting == nullptr || *setting == '\0') {
-    return std::make_unique<DevicePrinter>("/dev/lp0", false, patience);
+void PrintText(std::string_view text) {
+  CheckBreak();
+  State& s = Current();
+  std::string bytes;
+  bytes.reserve(text.size() + 8);
+  const int length = static_cast<int>(text.size());
+  if (s.printer_column + length > 80 && length <= 80) {
+    bytes += "\r\n";
+    s.printer_column = 0;
   }
-  if (setting[0] == '|') return std::make_unique<PipePrinter>(setting + 1, patience);
-  return std::make_unique<DevicePrinter>(setting, true, patience);
+  for (char ch : text) {
+    bytes += ch;
+    if (static_cast<std::uint8_t>(ch) >= 32 && ++s.printer_column == 80) {
+      bytes += "\r\n";
+      s.printer_column = 0;
+    }
+  }
+  SendToPrinter(bytes);
+}
+
+void EndPrintLine() {
+  SendToPrinter("\r\n");
+  Current().printer_column = 0;
 }
 
 }  // namespace console

@@ -1,10 +1,8 @@
 #include "pix/show.h"
 
-#include <csignal>
-#include <cstdio>
 
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/posix/run.h"
 #include "pix/cli.h"
 
 namespace pix {
@@ -28,42 +26,14 @@ void PaintImage(const Image& image) {
 }  // namespace
 
 int ShowImage(const Image& image, const std::string& name) {
-  std::string problem;
-  if (!console::Terminal::Usable(&problem)) {
-    std::fprintf(stderr, "torvanel-pix: cannot show %s: %s\n", name.c_str(), problem.c_str());
-    return kUsage;
-  }
-  console::ProgramEnd end;
-  bool failed = false;
-  try {
-    console::Terminal terminal;
-    console::Attach(terminal);
-    try {
-      PaintImage(image);
-      while (!console::KeyWaiting()) {
-      }
-      console::ReadKey();
-      console::SetColours(7, 0);
-      console::ClearScreen();
-    } catch (const console::ProgramEnd& e) {
-      end = e;  // Ctrl+Break: the picture stays
-    } catch (const console::Failure&) {
-      failed = true;
+  return console::posix::RunOnTerminal("torvanel-pix", "cannot show " + name, [&image] {
+    PaintImage(image);
+    while (!console::KeyWaiting()) {
     }
-    terminal.Close(console::CurrentScreen());
-    console::Detach();
-  } catch (const console::Failure&) {
-    failed = true;  // the terminal could not be taken
-  }
-  if (end.signal != 0) {
-    std::signal(end.signal, SIG_DFL);
-    std::raise(end.signal);
-  }
-  if (failed) {
-    std::fprintf(stderr, "torvanel-pix: the terminal failed while showing %s\n", name.c_str());
-    return kFailed;
-  }
-  return end.status;
+    console::ReadKey();
+    console::SetColours(7, 0);
+    console::ClearScreen();
+  });
 }
 
 }  // namespace pix

@@ -1,21 +1,22 @@
 // The terminal back-end: the screen memory drawn in a POSIX terminal, the
-// keyboard read from it in raw mode.
+// keyboard read from it in raw mode, the waits that sleep on it.
 #pragma once
 
-#include <string>
+#include <memory>
 
 #include "console/backend.h"
 
-namespace console {
+namespace console::posix {
 
 class Terminal : public Backend {
  public:
-  // Whether standard input and output are a terminal of at least 80 x 25;
-  // when not, `problem` says why in a few words.
-  static bool Usable(std::string* problem);
+  // Throws Failure saying why (and what to do) when standard input and
+  // output are not a terminal of at least 80 x 25 that can place the
+  // cursor.
+  static void CheckUsable();
 
   // Takes the terminal: raw mode, auto-wrap off, cursor hidden, signal
-  // handlers in place.
+  // handlers in place. Throws Failure when `in_fd` is no terminal.
   Terminal();
   // The same on other descriptors of a terminal (input, output).
   Terminal(int in_fd, int out_fd);
@@ -24,23 +25,23 @@ class Terminal : public Backend {
   Terminal& operator=(const Terminal&) = delete;
 
   // Gives the terminal back exactly as it was, the screen as the program
-  // left it and the cursor at the output position.
+  // left it and the cursor at the output position (or, when the end came
+  // while a child had the terminal, where the child left it).
   void Close(const Screen& screen);
 
+  void Bind(Keyboard& keyboard) override;
   void Flush(const Screen& screen) override;
   void Collect(Keyboard& keyboard) override;
   void Wait(Keyboard& keyboard, const Screen& screen) override;
   void Lend(const Screen& screen) override;
   void Reclaim(const Screen& screen) override;
-  void ChildStarted(int pid) override;
-  int ChildTerminal() const override;
   void Attend(Keyboard& keyboard) override;
 
  private:
   void Close(const Screen* screen);  // nullptr: the screen is not known
 
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace console
+}  // namespace console::posix

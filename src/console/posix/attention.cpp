@@ -1,4 +1,4 @@
-#include "console/attention.h"
+#include "console/posix/attention.h"
 
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "console/console_state.h"
+#include "console/platform.h"
 
-namespace console {
+namespace console::posix {
 
 namespace {
 
@@ -21,6 +21,8 @@ constexpr int kBlindSlice = 20;
 }  // namespace
 
 void SetAttention(const Attention& attention) { g_attention = attention; }
+
+const Attention& CurrentAttention() { return g_attention; }
 
 void SleepUntil(std::span<pollfd> fds, bool input, int timeout_ms) {
   std::vector<pollfd> all(fds.begin(), fds.end());
@@ -47,8 +49,8 @@ void SleepUntil(std::span<pollfd> fds, bool input, int timeout_ms) {
 }
 
 void AwaitOutside(std::span<pollfd> fds, int timeout_ms) {
-  SleepUntil(fds, KeyboardHasRoom(), timeout_ms);
-  Attend();
+  SleepUntil(fds, platform::KeyboardHasRoom(), timeout_ms);
+  platform::Attend();
 }
 
-}  // namespace console
+}  // namespace console::posix

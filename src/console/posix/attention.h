@@ -9,7 +9,7 @@
 
 #include <span>
 
-namespace console {
+namespace console::posix {
 
 struct Attention {
   int signal_fd = -1;  // readable when a signal has come
@@ -18,6 +18,7 @@ struct Attention {
 
 // Set by the terminal while it is in charge; {-1, -1} otherwise.
 void SetAttention(const Attention& attention);
+const Attention& CurrentAttention();
 
 // Sleeps until one of `fds` has an event, a signal comes, the terminal has
 // input (only when `input` is true; a hangup always counts) or `timeout_ms`
@@ -31,4 +32,4 @@ void SleepUntil(std::span<pollfd> fds, bool input, int timeout_ms);
 // or a lost terminal throws ProgramEnd, a Ctrl+Break ends the program.
 void AwaitOutside(std::span<pollfd> fds, int timeout_ms);
 
-}  // namespace console
+}  // namespace console::posix

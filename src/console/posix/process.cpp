@@ -1,4 +1,4 @@
-#include "console/process.h"
+#include "console/posix/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,17 +10,19 @@
 #include <chrono>
 #include <csignal>
 
-#include "console/attention.h"
+#include "console/posix/attention.h"
+#include "console/posix/io.h"
+#include "console/posix/signal_relay.h"
 
-namespace console {
+namespace console::posix {
 
 namespace {
 
 // How long an ended group has to go by itself before it is killed.
 constexpr std::chrono::milliseconds kEndGrace{1000};
 
-// The terminal's foreground group set to `group`; SIGTTOU is held off, as
-// the caller may be in the background.
+}  // namespace
+
 void GiveTerminal(int terminal_fd, pid_t group) {
   sigset_t ttou, old;
   sigemptyset(&ttou);
@@ -30,8 +32,6 @@ void GiveTerminal(int terminal_fd, pid_t group) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-}  // namespace
-
 pid_t StartProgram(const std::string& path, const std::vector<std::string>& args, const ChildSetup& setup) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -39,42 +39,30 @@ pid_t StartProgram(const std::string& path, const std::vector<std::string>& args
 
   // The child reports a failed exec through this pipe; a successful exec
   // closes it.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  UniqueFd report_read, report_write;
+  if (!MakePipe(report_read, report_write)) return -1;
   const pid_t pid = fork();
-  if (pid < 0) {
-    const int error = errno;
-    close(report[0]);
-    close(report[1]);
-    errno = error;
-    return -1;
-  }
+  if (pid < 0) return -1;
   if (pid == 0) {
     setpgid(0, 0);
     if (setup.terminal_fd >= 0) GiveTerminal(setup.terminal_fd, getpid());
-    struct sigaction dfl = {};
-    dfl.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    SignalRelay::ResetForChild();
     if (setup.stdin_fd >= 0 && dup2(setup.stdin_fd, 0) < 0) _exit(127);
     if (setup.output_fd >= 0 && (dup2(setup.output_fd, 1) < 0 || dup2(setup.output_fd, 2) < 0)) _exit(127);
     execv(path.c_str(), argv.data());
     const int error = errno;
-    ssize_t ignored = write(report[1], &error, sizeof error);
+    ssize_t ignored = write(report_write.get(), &error, sizeof error);
     (void)ignored;
     _exit(127);
   }
   // Also here, so that the group exists whichever of the two runs first.
   setpgid(pid, pid);
-  close(report[1]);
+  report_write.reset();
   int error = 0;
   ssize_t n;
   do {
-    n = read(report[0], &error, sizeof error);
+    n = read(report_read.get(), &error, sizeof error);
   } while (n < 0 && errno == EINTR);
-  close(report[0]);
   if (n > 0) {
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -133,4 +121,4 @@ void EndProgramGroup(pid_t pid, int signal) {
   }
 }
 
-}  // namespace console
+}  // namespace console::posix

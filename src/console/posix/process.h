@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace console::posix {
 
 struct ChildSetup {
   int stdin_fd = -1;     // when not -1, the child's standard input
@@ -33,9 +33,13 @@ pid_t StartProgram(const std::string& path, const std::vector<std::string>& args
 int WaitProgram(pid_t pid, const std::function<void()>& attend = {}, bool input = false,
                 int terminal_fd = -1);
 
+// Makes `group` the foreground process group of the terminal `terminal_fd`
+// (SIGTTOU held off, as the caller may be in the background).
+void GiveTerminal(int terminal_fd, pid_t group);
+
 // Ends the child's process group: `signal` (then SIGCONT, in case it is
 // stopped), and SIGKILL for whatever is left of the group after a short
 // grace. The child is reaped. Never throws.
 void EndProgramGroup(pid_t pid, int signal);
 
-}  // namespace console
+}  // namespace console::posix

@@ -1,0 +1,59 @@
+#include "console/posix/run.h"
+
+#include <cstdio>
+#include <string>
+
+#include "console/failure.h"
+#include "console/posix/signal_relay.h"
+#include "console/posix/terminal.h"
+#include "console/session.h"
+
+namespace console::posix {
+
+namespace {
+
+void Tell(std::string_view program, std::string_view context, const Failure& failure) {
+  if (failure.what.empty()) return;
+  std::string line(program);
+  line += ": ";
+  if (!context.empty()) {
+    line += context;
+    line += ": ";
+  }
+  line += failure.what;
+  line += '\n';
+  line += failure.details;
+  std::fputs(line.c_str(), stderr);
+}
+
+}  // namespace
+
+int RunOnTerminal(std::string_view program, std::string_view context, const std::function<void()>& body) {
+  try {
+    Terminal::CheckUsable();
+  } catch (const Failure& refusal) {
+    Tell(program, context, refusal);
+    return 2;
+  }
+  ProgramEnd end;
+  try {
+    Terminal terminal;
+    {
+      Session session(terminal);
+      try {
+        end = session.Run(body).value_or(ProgramEnd{});
+      } catch (const Failure& failure) {
+        end = ProgramEnd{1, 0, failure};
+      }
+      terminal.Close(session.screen());
+    }
+  } catch (const Failure& failure) {
+    end = ProgramEnd{1, 0, failure};  // the terminal could not be taken
+  }
+  // Once the terminal is the user's again.
+  Tell(program, context, end.failure);
+  if (end.signal != 0) SignalRelay::RaiseDefault(end.signal);
+  return end.status;
+}
+
+}  // namespace console::posix
