@@ -14,9 +14,6 @@ Text LastItemKey;
 
 namespace {
 
-// The latest key press, upper-cased.
-Text TheKey;
-
 void StartUp() {
   CellChar = {};
   CellFore = {};
@@ -50,7 +47,8 @@ void MenuLoop() {
   for (;;) {
     while (!KeyWaiting()) {
     }
-    TheKey = UpperCase(ReadKey());
+    // The latest key press, upper-cased.
+    const Text TheKey = UpperCase(ReadKey());
     // Texts compare byte by byte as unsigned codes, a prefix being smaller,
     // which is std::string's order.
     if (TheKey > "0" && TheKey <= LastItemKey) {

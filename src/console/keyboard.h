@@ -36,7 +36,6 @@ class Keyboard {
   // Safe to call from a signal handler.
   void SetBreak() { break_ = 1; }
   bool BreakPending() const { return break_ != 0; }
-  void ClearBreak() { break_ = 0; }
 
  private:
   std::deque<Key> keys_;

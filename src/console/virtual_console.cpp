@@ -26,7 +26,7 @@ VirtualConsole& VirtualConsole::Pause() {
   return *this;
 }
 
-void VirtualConsole::Flush(const Screen&) { ++flushes_; }
+void VirtualConsole::Flush(const Screen&) {}
 
 void VirtualConsole::Collect(Keyboard& keyboard) {
   const std::vector<Step>& steps = batches_[batch_];

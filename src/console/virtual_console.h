@@ -32,7 +32,6 @@ class VirtualConsole : public Backend {
 
   // The screen memory as it stood at each wait for input.
   const std::vector<Screen::Memory>& waits() const { return waits_; }
-  int flushes() const { return flushes_; }
   int lends() const { return lends_; }
   // Keys of the script not yet handed to the program.
   std::size_t keys_left() const;
@@ -45,7 +44,6 @@ class VirtualConsole : public Backend {
   std::size_t batch_ = 0;  // the batch being handed out
   std::size_t next_ = 0;   // its next step
   std::vector<Screen::Memory> waits_;
-  int flushes_ = 0;
   int lends_ = 0;
 };
 
