@@ -1,17 +1,12 @@
 // torvanel-menu: the start-up menu of a cover disk.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/run_menu.h"
 #include "cli/program.h"
 #include "console/console.h"
-#include "console/posix/run.h"
+#include "console/program.h"
 
 namespace {
 
@@ -90,26 +85,17 @@ Arguments ReadArguments(int argc, char** argv) {
 
 // Makes DIR the current directory, so that the disk's files, the files the
 // menu creates and the commands it runs are all found there, and the
-// commands start in it. PWD follows, as after a shell's cd.
+// commands start in it.
 bool EnterDiskDirectory(const std::string& dir) {
-  if (::chdir(dir.c_str()) != 0) {
-    const int reason = errno;
+  try {
+    console::ChangeDirectory(dir);
+    return true;
+  } catch (const console::Failure& failure) {
     std::fprintf(stderr, "%s: cannot use %s as the disk's directory: %s\n", kProgram, cli::Quoted(dir).c_str(),
-                 std::strerror(reason));
+                 failure.what.c_str());
     return false;
   }
-  std::vector<char> path(4096);
-  while (::getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) {
-      ::unsetenv("PWD");
-      return true;
-    }
-    path.resize(path.size() * 2);
-  }
-  ::setenv("PWD", path.data(), 1);
-  return true;
 }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,5 +103,5 @@ int main(int argc, char** argv) {
   if (arguments.done) return arguments.status;
   if (arguments.has_dir && !EnterDiskDirectory(arguments.dir)) return cli::kUsage;
 
-  return console::posix::RunOnTerminal(kProgram, {}, app::RunMenu);
+  return console::RunOnConsole(kProgram, {}, app::RunMenu);
 }

@@ -2,7 +2,7 @@
 
 
 #include "console/console.h"
-#include "console/posix/run.h"
+#include "console/program.h"
 #include "pix/cli.h"
 
 namespace pix {
@@ -26,7 +26,7 @@ void PaintImage(const Image& image) {
 }  // namespace
 
 int ShowImage(const Image& image, const std::string& name) {
-  return console::posix::RunOnTerminal("torvanel-pix", "cannot show " + name, [&image] {
+  return console::RunOnConsole("torvanel-pix", "cannot show " + name, [&image] {
     PaintImage(image);
     while (!console::KeyWaiting()) {
     }

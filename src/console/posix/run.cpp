@@ -1,4 +1,10 @@
-#include "console/posix/run.h"
+#include "console/program.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include <cstdio>
 #include <string>
@@ -8,7 +14,10 @@
 #include "console/posix/terminal.h"
 #include "console/session.h"
 
-namespace console::posix {
+namespace console {
+
+using posix::SignalRelay;
+using posix::Terminal;
 
 namespace {
 
@@ -28,7 +37,7 @@ void Tell(std::string_view program, std::string_view context, const Failure& fai
 
 }  // namespace
 
-int RunOnTerminal(std::string_view program, std::string_view context, const std::function<void()>& body) {
+int RunOnConsole(std::string_view program, std::string_view context, const std::function<void()>& body) {
   try {
     Terminal::CheckUsable();
   } catch (const Failure& refusal) {
@@ -56,4 +65,18 @@ int RunOnTerminal(std::string_view program, std::string_view context, const std:
   return end.status;
 }
 
-}  // namespace console::posix
+void ChangeDirectory(const std::string& dir) {
+  if (::chdir(dir.c_str()) != 0) Fail(std::strerror(errno));
+  // PWD follows, as after a shell's cd.
+  std::vector<char> path(4096);
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) {
+      ::unsetenv("PWD");
+      return;
+    }
+    path.resize(path.size() * 2);
+  }
+  ::setenv("PWD", path.data(), 1);
+}
+
+}  // namespace console
