@@ -35,11 +35,13 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "vt.h"
+#include "testkit/vt.h"
 
 namespace bench {
 namespace {
 
+using testkit::Cell;
+using testkit::Vt;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -313,6 +315,21 @@ Idle MeasureIdle(Child& c) {
 
 // ---- Lower bounds ----
 
+// Bytes of the shortest SGR sequence that turns the colours `from` into
+// `to`: only the parameters that change, each as short as it can be.
+std::size_t SgrBytes(const Cell& from, const Cell& to) {
+  if (from.SameColours(to)) return 0;
+  std::size_t parameters = 0, bytes = 0;
+  const auto add = [&](std::size_t length) {
+    bytes += length;
+    ++parameters;
+  };
+  if (from.fg != to.fg) add(2);                            // 3x, 9x or 39
+  if (from.bg != to.bg) add(2);                            // 4x or 49
+  if (from.blink != to.blink) add(to.blink ? 1 : 2);       // 5 or 25
+  return 3 + bytes + (parameters - 1);                     // ESC [ ... m and the separators
+}
+
 // The least a frame could send to turn `before` into `after`: the glyph of
 // every changed cell, the shortest colour change wherever the colours
 // change (from those in force), one cursor move of two bytes (CR LF, or
@@ -363,19 +380,7 @@ std::size_t ScreenBound(const Vt& screen) {
 }
 
 // Cells where the terminal differs from a PC screen image.
-int Differences(const Vt& vt, const std::string& pix) {
-  int differences = 0;
-  for (int i = 0; i < Vt::kRows * Vt::kColumns; ++i) {
-    const auto ch = static_cast<std::uint8_t>(pix[static_cast<std::size_t>(i) * 2]);
-    const auto attr = static_cast<std::uint8_t>(pix[static_cast<std::size_t>(i) * 2 + 1]);
-    const Cell& cell = vt.At(i / 80 + 1, i % 80 + 1);
-    if (cell.glyph != console::GlyphUtf8(ch) || cell.fg != (attr & 15) || cell.bg != ((attr >> 4) & 7) ||
-        cell.blink != ((attr & 0x80) != 0)) {
-      ++differences;
-    }
-  }
-  return differences;
-}
+int Differences(const Vt& vt, const std::string& pix) { return testkit::Differences(vt, pix, console::GlyphUtf8); }
 
 // ---- The disk ----
 
