@@ -11,13 +11,10 @@
 
 #include <fcntl.h>
 #include <ftw.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,14 +32,16 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "testkit/pty.h"
 #include "testkit/vt.h"
 
 namespace bench {
 namespace {
 
 using testkit::Cell;
+using testkit::Pty;
 using testkit::Vt;
-using Clock = std::chrono::steady_clock;
+using Clock = Pty::Clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -55,9 +54,7 @@ constexpr int kStartQuietMs = 250;
 constexpr int kIdleMs = 2000;
 constexpr int kLimitMs = 20000;
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using testkit::Failure;
 
 // ---- Figures ----
 
@@ -146,170 +143,28 @@ std::string FindProgram(const std::string& name) {
 
 // ---- A program in a pseudo-terminal ----
 
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
-        bool raw) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    std::vector<char*> args, vars;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env) vars.push_back(const_cast<char*>(e.c_str()));
-    vars.push_back(nullptr);
-    start_ = Clock::now();
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) throw Failure("forkpty failed");
-    if (pid_ == 0) {
-      if (raw) {
-        termios modes;
-        tcgetattr(0, &modes);
-        cfmakeraw(&modes);
-        tcsetattr(0, TCSANOW, &modes);
-      }
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execve(args[0], args.data(), vars.data());
-      _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    last_byte_ = start_;
-  }
-
-  ~Child() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      int status;
-      waitpid(pid_, &status, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  const std::string& out() const { return out_; }
-  Clock::time_point start() const { return start_; }
-  Clock::time_point last_byte() const { return last_byte_; }
-  bool eof() const { return eof_; }
-  pid_t pid() const { return pid_; }
-
-  // Reads for up to `ms` (or only until a byte comes, when `until_byte`).
-  // Returns the bytes read.
-  std::size_t Pump(int ms, bool until_byte = false) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    std::size_t total = 0;
-    while (!eof_) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(std::max<long>(0, left))) > 0) {
-        total += ReadAvailable();
-        if (until_byte && total > 0) break;
-        continue;
-      }
-      if (Clock::now() >= deadline) break;
-    }
-    return total;
-  }
-
-  // Waits for the first byte of an answer, then for the answer to end: the
-  // program silent for `quiet_ms`. False when nothing came.
-  bool WaitAnswer(int quiet_ms = kQuietMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kLimitMs);
-    const std::size_t before = out_.size();
-    while (out_.size() == before && !eof_) {
-      if (Clock::now() > deadline) return false;
-      Pump(100, true);
-    }
-    while (!eof_ && Pump(quiet_ms) > 0) {
-      if (Clock::now() > deadline) return false;
-    }
-    return out_.size() > before;
-  }
-
-  // Waits until `text` appears after `from`, then for silence.
-  bool WaitText(std::string_view text, std::size_t from) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kLimitMs * 6);
-    while (out_.find(text, from) == std::string::npos) {
-      if (eof_ || Clock::now() > deadline) return false;
-      Pump(100, true);
-    }
-    while (!eof_ && Pump(kQuietMs) > 0) {
-    }
-    return true;
-  }
-
-  Clock::time_point Send(std::string_view keys) {
-    const auto now = Clock::now();
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-      throw Failure("cannot write to the pseudo-terminal");
-    }
-    return now;
-  }
-
-  // Nanoseconds of processor time the program has used so far.
-  std::uint64_t RunTimeNs() const {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid_));
-    FILE* f = std::fopen(path, "r");
-    if (!f) throw Failure("cannot read the program's run time");
-    unsigned long long ns = 0;
-    const int got = std::fscanf(f, "%llu", &ns);
-    std::fclose(f);
-    if (got != 1) throw Failure("cannot read the program's run time");
-    return ns;
-  }
-
-  // Reads to the end of its output and reaps it: the exit status and the
-  // peak resident set in KB.
-  std::pair<int, long> Finish() {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kLimitMs);
-    while (!eof_ && Clock::now() < deadline) Pump(100);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid_, &status, 0, &usage) != pid_) throw Failure("wait4 failed");
-    reaped_ = true;
-    return {status, usage.ru_maxrss};
-  }
-
- private:
-  std::size_t ReadAvailable() {
-    std::size_t total = 0;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n > 0) {
-        out_.append(buffer, static_cast<std::size_t>(n));
-        last_byte_ = Clock::now();
-        total += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      eof_ = true;  // EIO: the terminal's last holder has gone
-      break;
-    }
-    return total;
-  }
-
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool reaped_ = false;
-  bool eof_ = false;
-  std::string out_;
-  Clock::time_point start_, last_byte_;
-};
+// Nanoseconds of processor time the program has used so far.
+std::uint64_t RunTimeNs(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) throw Failure("cannot read the program's run time");
+  unsigned long long ns = 0;
+  const int got = std::fscanf(f, "%llu", &ns);
+  std::fclose(f);
+  if (got != 1) throw Failure("cannot read the program's run time");
+  return ns;
+}
 
 struct Idle {
   std::size_t bytes;
   double cpu_ms_per_s;
 };
 
-Idle MeasureIdle(Child& c) {
-  const std::uint64_t before = c.RunTimeNs();
-  const std::size_t bytes = c.Pump(kIdleMs);
-  const std::uint64_t after = c.RunTimeNs();
+Idle MeasureIdle(Pty& c) {
+  const std::uint64_t before = RunTimeNs(c.pid());
+  const std::size_t bytes = c.Read(kIdleMs);
+  const std::uint64_t after = RunTimeNs(c.pid());
   return {bytes, static_cast<double>(after - before) / 1e6 / (kIdleMs / 1000.0)};
 }
 
@@ -480,14 +335,14 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
-Answer Step(Child& c, Vt& vt, std::string_view key) {
+Answer Step(Pty& c, Vt& vt, std::string_view key) {
   const Vt before = vt;
   const std::size_t from = c.out().size();
-  const std::uint64_t cpu = c.RunTimeNs();
-  const auto sent = c.Send(key);
-  if (!c.WaitAnswer()) throw Failure("no answer to a key");
+  const std::uint64_t cpu = RunTimeNs(c.pid());
+  const auto sent = c.Type(key);
+  if (!c.ReadAnswer(kQuietMs, kLimitMs)) throw Failure("no answer to a key");
   Answer a;
-  a.cpu_ms = static_cast<double>(c.RunTimeNs() - cpu) / 1e6;
+  a.cpu_ms = static_cast<double>(RunTimeNs(c.pid()) - cpu) / 1e6;
   a.text = c.out().substr(from);
   a.ms = Ms(c.last_byte() - sent);
   a.bytes = a.text.size();
@@ -509,16 +364,17 @@ void Expect(bool condition, const char* what) {
 constexpr std::string_view kFrameStart = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 
-void RecordIdle(const char* place, Child& c) {
+void RecordIdle(const char* place, Pty& c) {
   const Idle idle = MeasureIdle(c);
   F(std::string("idle bytes ") + place).Add(static_cast<double>(idle.bytes));
   F(std::string("idle cpu ") + place).Add(idle.cpu_ms_per_s);
 }
 
 void OurSession(const Setup& setup, const Disk& disk, bool idle) {
-  Child c({setup.menu}, Environment(setup, disk.dir), disk.dir, false);
+  Pty c;
+  c.Start({setup.menu}, Environment(setup, disk.dir), disk.dir);
   Vt vt;
-  Expect(c.WaitAnswer(kStartQuietMs), "the program wrote nothing");
+  Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "the program wrote nothing");
   Expect(c.out().find("Press a key to continue...") != std::string::npos, "no how-to-use screen");
   Expect(Ends(c.out(), kFrameEnd), "the how-to-use screen does not end a frame");
   F("startup ms").Add(Ms(c.last_byte() - c.start()));
@@ -576,7 +432,7 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle) {
   // erases what was typed.
   a = Step(c, vt, "\r");
   if (a.text.find("Press Return") == std::string::npos) {
-    Expect(c.WaitText("Press Return", c.out().size() - a.text.size()), "no Return prompt");
+    Expect(c.ReadUntil("Press Return", c.out().size() - a.text.size(), kQuietMs, kLimitMs * 6), "no Return prompt");
   }
   for (int k = 0; k < std::max(1, setup.keys / 4); ++k) {
     Step(c, vt, "x");
@@ -585,8 +441,8 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle) {
   }
   a = Step(c, vt, "\r");
   F("after command differences").Add(Differences(vt, disk.pix));
-  c.Send("q");
-  const auto [status, maxrss] = c.Finish();
+  c.Type("q");
+  const auto [status, maxrss] = c.Finish(kLimitMs);
   Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program did not end with status 0");
   F("session maxrss").Add(static_cast<double>(maxrss));
 }
@@ -594,18 +450,19 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle) {
 // The menu, one description shown (key 6), back, quit: the time to the
 // complete panel and the session's peak memory.
 void DescriptionSession(const Setup& setup, const std::string& dir, std::string_view marker, const char* name) {
-  Child c({setup.menu}, Environment(setup, dir), dir, false);
+  Pty c;
+  c.Start({setup.menu}, Environment(setup, dir), dir);
   Vt vt;
-  Expect(c.WaitAnswer(kStartQuietMs), "the program wrote nothing");
+  Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "the program wrote nothing");
   Step(c, vt, " ");
   Step(c, vt, "M");
   const std::size_t from = c.out().size();
-  const auto sent = c.Send("6");
-  Expect(c.WaitText(marker, from), "the description's last line never came");
+  const auto sent = c.Type("6");
+  Expect(c.ReadUntil(marker, from, kQuietMs, kLimitMs * 6), "the description's last line never came");
   F(std::string(name) + " ms").Add(Ms(c.last_byte() - sent));
   Step(c, vt, "n");
-  c.Send("q");
-  const auto [status, maxrss] = c.Finish();
+  c.Type("q");
+  const auto [status, maxrss] = c.Finish(kLimitMs);
   Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program did not end with status 0");
   F(std::string(name) + " maxrss").Add(static_cast<double>(maxrss));
 }
@@ -614,15 +471,16 @@ void DescriptionSession(const Setup& setup, const std::string& dir, std::string_
 
 // A byte through `cat` in the same kind of pseudo-terminal and back.
 void CatRoundTrip(const Setup& setup, int count) {
-  Child c({FindProgram("cat")}, Environment(setup, setup.scratch), setup.scratch, true);
-  c.Pump(100);
+  Pty c;
+  c.Start({FindProgram("cat")}, Environment(setup, setup.scratch), setup.scratch, true);
+  c.Read(100);
   for (int k = 0; k < count; ++k) {
-    c.Pump(kQuietMs);  // the pace of the program's keys: a pause between
+    c.Read(kQuietMs);  // the pace of the program's keys: a pause between
     const std::size_t from = c.out().size();
-    const auto sent = c.Send("x");
+    const auto sent = c.Type("x");
     while (c.out().size() == from) {
       Expect(!c.eof(), "cat ended");
-      c.Pump(1000, true);
+      c.Read(1000, true);
     }
     F("latency cat").Add(Ms(c.last_byte() - sent));
   }
@@ -631,15 +489,16 @@ void CatRoundTrip(const Setup& setup, int count) {
 // The floor for an answer of `bytes`: this program itself, answering each
 // byte it reads with that many bytes in one write.
 void AnswerFloor(const Setup& setup, std::size_t bytes, int count, const std::string& name) {
-  Child c({setup.self, "--answer", std::to_string(bytes)}, Environment(setup, setup.scratch), setup.scratch, true);
-  c.Pump(100);
+  Pty c;
+  c.Start({setup.self, "--answer", std::to_string(bytes)}, Environment(setup, setup.scratch), setup.scratch, true);
+  c.Read(100);
   for (int k = 0; k < count; ++k) {
-    c.Pump(kQuietMs);  // the pace of the program's keys: a pause between
+    c.Read(kQuietMs);  // the pace of the program's keys: a pause between
     const std::size_t from = c.out().size();
-    const auto sent = c.Send("x");
+    const auto sent = c.Type("x");
     while (c.out().size() < from + bytes) {
       Expect(!c.eof(), "the answering program ended");
-      c.Pump(1000, true);
+      c.Read(1000, true);
     }
     F(name).Add(Ms(c.last_byte() - sent));
   }
@@ -656,9 +515,9 @@ int AnswerBytes(std::size_t bytes) {
 
 void PrintfStart(const Setup& setup, std::size_t bytes) {
   const std::string text(bytes, 'x');
-  Child c({FindProgram("printf"), text}, Environment(setup, setup.scratch), setup.scratch, false);
-  const auto [status, maxrss] = c.Finish();
-  (void)maxrss;
+  Pty c;
+  c.Start({FindProgram("printf"), text}, Environment(setup, setup.scratch), setup.scratch);
+  const int status = c.Finish(kLimitMs).status;
   Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0 && c.out().size() == bytes, "printf failed");
   F("printf ms").Add(Ms(c.last_byte() - c.start()));
 }
@@ -676,20 +535,22 @@ std::string MsgboxText() {
 
 void DialogSessions(const Setup& setup) {
   {
-    Child c({setup.dialog, "--msgbox", MsgboxText(), "25", "80"}, Environment(setup, setup.scratch),
-            setup.scratch, false);
-    Expect(c.WaitAnswer(kStartQuietMs), "dialog wrote nothing");
+    Pty c;
+    c.Start({setup.dialog, "--msgbox", MsgboxText(), "25", "80"}, Environment(setup, setup.scratch),
+            setup.scratch);
+    Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "dialog wrote nothing");
     F("dialog startup ms").Add(Ms(c.last_byte() - c.start()));
     F("dialog startup bytes").Add(static_cast<double>(c.out().size()));
     RecordIdle("dialog msgbox", c);
-    c.Send("\r");
-    F("dialog msgbox maxrss").Add(static_cast<double>(c.Finish().second));
+    c.Type("\r");
+    F("dialog msgbox maxrss").Add(static_cast<double>(c.Finish(kLimitMs).maxrss_kb));
   }
   {
-    Child c({setup.dialog, "--inputbox", "Enter the drive and directory to copy the program to:", "10", "60",
+    Pty c;
+    c.Start({setup.dialog, "--inputbox", "Enter the drive and directory to copy the program to:", "10", "60",
              "c:\\glyphs"},
-            Environment(setup, setup.scratch), setup.scratch, false);
-    Expect(c.WaitAnswer(kStartQuietMs), "dialog wrote nothing");
+            Environment(setup, setup.scratch), setup.scratch);
+    Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "dialog wrote nothing");
     RecordIdle("dialog inputbox", c);
     Vt vt;
     vt.Feed(c.out());
@@ -706,8 +567,8 @@ void DialogSessions(const Setup& setup) {
         F("latency dialog backspace").Add(a.ms);
       }
     }
-    c.Send("\r");
-    F("dialog inputbox maxrss").Add(static_cast<double>(c.Finish().second));
+    c.Type("\r");
+    F("dialog inputbox maxrss").Add(static_cast<double>(c.Finish(kLimitMs).maxrss_kb));
   }
 }
 
