@@ -158,10 +158,14 @@ TEST(Terminal, InterruptSignalsAreCtrlBreakAndEndSignalsEndTheProgram) {
   terminal.Collect(keyboard);
   raise(SIGINT);
   EXPECT_TRUE(keyboard.BreakPending());  // at once, from the handler
-  keyboard.ClearBreak();
-  raise(SIGQUIT);
   terminal.Collect(keyboard);
-  EXPECT_TRUE(keyboard.BreakPending());
+  // A break is delivered once; SIGQUIT is another.
+  Keyboard later;
+  terminal.Collect(later);
+  EXPECT_FALSE(later.BreakPending());
+  raise(SIGQUIT);
+  terminal.Collect(later);
+  EXPECT_TRUE(later.BreakPending());
 
   raise(SIGTERM);
   try {
