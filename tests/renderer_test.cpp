@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "testkit/vt.h"
 
 using console::GlyphUtf8;
 using console::Renderer;
@@ -16,159 +15,16 @@ using console::Screen;
 
 namespace {
 
-// A small terminal that understands exactly what the renderer may send,
-// with auto-wrap off, and fails the test on anything else.
-class Vt {
+// The terminal as the program sets it up (auto-wrap off), read strictly:
+// anything the renderer may not send fails the test.
+class Vt : public testkit::Vt {
  public:
-  struct Cell {
-    std::string glyph = " ";
-    int fg = -1, bg = -1;  // PC colours; -1 the terminal's default
-    bool blink = false;
-  };
-
-  void Feed(const std::string& bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      const auto b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1b) {
-        i = Sequence(bytes, i);
-      } else if (b == '\r') {
-        col_ = 1, ++i;
-      } else if (b == '\n') {
-        if (row_ == bottom_) ScrollUp(); else if (row_ < 25) ++row_;
-        ++i;
-      } else if (b == '\b') {
-        if (col_ > 1) --col_;
-        ++i;
-      } else if (b < 0x20 || b == 0x7f) {
-        ADD_FAILURE() << "control byte " << int(b) << " at " << i;
-        ++i;
-      } else {
-        std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        Cell& c = At(row_, col_);
-        c.glyph = bytes.substr(i, len);
-        c.fg = fg_, c.bg = bg_, c.blink = blink_;
-        if (col_ < 80) ++col_;  // no wrap
-        i += len;
-      }
-    }
+  Vt() : testkit::Vt([](const std::string& what) { ADD_FAILURE() << "the renderer sent " << what; }) {
+    Feed("\x1b[?7l");
   }
-
-  Cell& At(int row, int col) { return cells_[static_cast<std::size_t>((row - 1) * 80 + col - 1)]; }
-  int row() const { return row_; }
-  int col() const { return col_; }
-  bool cursor_shown() const { return cursor_shown_; }
-  int sync_depth() const { return sync_; }
 
   // Cells that differ from the memory.
-  int Differences(const Screen::Memory& memory) {
-    int differences = 0;
-    for (int i = 0; i < 2000; ++i) {
-      const Cell& c = cells_[static_cast<std::size_t>(i)];
-      const std::uint8_t ch = memory[static_cast<std::size_t>(i) * 2];
-      const std::uint8_t attr = memory[static_cast<std::size_t>(i) * 2 + 1];
-      if (c.glyph != GlyphUtf8(ch) || c.fg != (attr & 15) || c.bg != ((attr >> 4) & 7) ||
-          c.blink != ((attr & 0x80) != 0)) {
-        ++differences;
-      }
-    }
-    return differences;
-  }
-
- private:
-  static int PcOfAnsi(int ansi) {
-    static constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return kPc[ansi];
-  }
-  static int PcOfRgb(int r, int g, int b) {
-    static constexpr int kPalette[16][3] = {
-        {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170}, {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-        {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-    for (int i = 0; i < 16; ++i) {
-      if (kPalette[i][0] == r && kPalette[i][1] == g && kPalette[i][2] == b) return i;
-    }
-    ADD_FAILURE() << "not a VGA colour";
-    return -2;
-  }
-
-  void ScrollUp() {
-    for (int r = top_; r < bottom_; ++r) {
-      for (int c = 1; c <= 80; ++c) At(r, c) = At(r + 1, c);
-    }
-    for (int c = 1; c <= 80; ++c) At(bottom_, c) = Cell{" ", -9, -9, false};  // fill is not relied on
-  }
-
-  std::size_t Sequence(const std::string& s, std::size_t i) {
-    if (i + 1 >= s.size() || s[i + 1] != '[') {
-      ADD_FAILURE() << "unexpected escape at " << i;
-      return i + 1;
-    }
-    std::size_t j = i + 2;
-    bool priv = false;
-    if (j < s.size() && s[j] == '?') priv = true, ++j;
-    std::vector<int> p{-1};
-    while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
-      if (s[j] == ';') {
-        p.push_back(-1);
-      } else {
-        p.back() = (p.back() < 0 ? 0 : p.back() * 10) + (s[j] - '0');
-      }
-      ++j;
-    }
-    if (j >= s.size()) {
-      ADD_FAILURE() << "cut sequence";
-      return j;
-    }
-    const char f = s[j];
-    const auto arg = [&](std::size_t k, int d) { return k < p.size() && p[k] >= 0 ? p[k] : d; };
-    if (priv) {
-      const int mode = arg(0, 0);
-      if (mode == 25) cursor_shown_ = f == 'h';
-      else if (mode == 2026) sync_ += f == 'h' ? 1 : -1;
-      else if (mode != 7) ADD_FAILURE() << "mode " << mode;
-    } else if (f == 'H') {
-      row_ = arg(0, 1), col_ = arg(1, 1);
-    } else if (f == 'A') {
-      row_ = std::max(1, row_ - arg(0, 1));
-    } else if (f == 'B') {
-      row_ = std::min(25, row_ + arg(0, 1));
-    } else if (f == 'C') {
-      col_ = std::min(80, col_ + arg(0, 1));
-    } else if (f == 'D') {
-      col_ = std::max(1, col_ - arg(0, 1));
-    } else if (f == 'J' && arg(0, 0) == 2) {
-      for (Cell& c : cells_) c = Cell{" ", -1, -1, false};
-    } else if (f == 'r') {
-      top_ = arg(0, 1), bottom_ = arg(1, 25), row_ = 1, col_ = 1;
-    } else if (f == 'm') {
-      for (std::size_t k = 0; k < p.size(); ++k) {
-        const int v = arg(k, 0);
-        if (v == 0) fg_ = bg_ = -1, blink_ = false;
-        else if (v >= 30 && v <= 37) fg_ = PcOfAnsi(v - 30);
-        else if (v >= 90 && v <= 97) fg_ = 8 + PcOfAnsi(v - 90);
-        else if (v >= 40 && v <= 47) bg_ = PcOfAnsi(v - 40);
-        else if (v == 5) blink_ = true;
-        else if (v == 25) blink_ = false;
-        else if ((v == 38 || v == 48) && arg(k + 1, 0) == 2) {
-          const int c = PcOfRgb(arg(k + 2, 0), arg(k + 3, 0), arg(k + 4, 0));
-          (v == 38 ? fg_ : bg_) = c;
-          k += 4;
-        } else {
-          ADD_FAILURE() << "SGR " << v;
-        }
-      }
-    } else {
-      ADD_FAILURE() << "sequence ending " << f;
-    }
-    return j + 1;
-  }
-
-  std::array<Cell, 2000> cells_{};
-  int row_ = 1, col_ = 1, top_ = 1, bottom_ = 25;
-  int fg_ = -1, bg_ = -1;
-  bool blink_ = false;
-  bool cursor_shown_ = true;
-  int sync_ = 0;
+  int Differences(const Screen::Memory& memory) const { return testkit::Differences(*this, memory, GlyphUtf8); }
 };
 
 // Every code in every attribute, row by row.
@@ -297,11 +153,11 @@ TEST(Renderer, CursorIsShownOnlyWhenVisibleAndFollowsThePosition) {
   vt.Feed(frame);
   EXPECT_TRUE(vt.cursor_shown());
   EXPECT_EQ(vt.row(), 3);
-  EXPECT_EQ(vt.col(), 7);
+  EXPECT_EQ(vt.column(), 7);
   s.Write("x");  // the echo of a typed key moves the cursor on
   frame = renderer.Frame(s);
   vt.Feed(frame);
-  EXPECT_EQ(vt.col(), 8);
+  EXPECT_EQ(vt.column(), 8);
   EXPECT_TRUE(vt.cursor_shown());
   EXPECT_EQ(vt.Differences(s.memory()), 0);
   s.ShowCursor(false);
@@ -337,7 +193,7 @@ TEST(Renderer, SmallFramesGoBareAndLargeOnesAsOneSynchronizedUpdate) {
   EXPECT_EQ(vt.sync_depth(), 0);
   EXPECT_TRUE(vt.cursor_shown());
   EXPECT_EQ(vt.row(), 5);
-  EXPECT_EQ(vt.col(), 6);
+  EXPECT_EQ(vt.column(), 6);
   EXPECT_EQ(vt.Differences(s.memory()), 0);
 }
 
@@ -433,6 +289,40 @@ TEST(Renderer, AfterALendEveryCellWrittenIsSentAndTheChildsTextScrollsWithTheRow
   vt.Feed(renderer.Frame(s));
   EXPECT_EQ(vt.Differences(s.memory()), 0);
   EXPECT_EQ(renderer.Frame(s), "");
+}
+
+// The terminal these tests read the renderer with takes nothing else: each
+// of these, which a terminal would take or ignore, is reported.
+TEST(Renderer, TheTerminalReadingItReportsAnythingElse) {
+  const char* const kOutside[] = {
+      "\x07",                 // a control byte
+      "\x1b" "7",             // an escape that is not a control sequence
+      "\x1b[?1049h",          // a mode the renderer does not use
+      "\x1b[>c",              // a query
+      "\x1b[1:2H",            // a parameter that is not a number
+      "\x1b[K",               // a sequence the renderer does not use
+      "\x1b[J",               // only the whole screen is cleared
+      "\x1b[39m",             // the terminal's default colours
+      "\x1b[4m",              // underline
+      "\x1b[38;2;1;2;3m",     // a colour outside the palette
+      "\x1b[38;2m",           // a colour cut short
+      "\x1b[26;1H",           // off the screen
+      "\x1b[5;2",             // a write ending inside a sequence
+      "\xe2\x98",             // or inside a glyph
+      "\x80z",                // not UTF-8
+  };
+  for (const char* bytes : kOutside) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+    int reports = 0;
+    testkit::Vt vt([&](const std::string&) { ++reports; });
+    vt.Feed(bytes);
+    EXPECT_GE(reports, 1);
+  }
+  int reports = 0;
+  testkit::Vt vt([&](const std::string&) { ++reports; });
+  vt.Feed("\x1b[?2026h\x1b[?25l\x1b[0;38;2;85;255;255;44;5mA\xe2\x98\xba\x1b[25;80H\x1b[2A\x1b[3C\x1b[D\x1b[B"
+          "\r\n\b\x1b[1;24r\x1b[r\x1b[H\x1b[2J\x1b[?7l\x1b[?25h\x1b[?2026l");
+  EXPECT_EQ(reports, 0);
 }
 
 }  // namespace

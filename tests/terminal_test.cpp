@@ -2,7 +2,6 @@
 #include "console/posix/terminal.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -22,65 +20,15 @@
 #include "console/failure.h"
 #include "install/item.h"
 #include "test_support.h"
+#include "testkit/pty.h"
 
 using console::Keyboard;
 using console::ProgramEnd;
 using console::Screen;
 using console::posix::Terminal;
+using testkit::Pty;
 
 namespace {
-
-class Pty {
- public:
-  Pty(int rows = 25, int columns = 80) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    grantpt(master_);
-    unlockpt(master_);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    EXPECT_GE(slave_, 0);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    Resize(rows, columns);
-  }
-  ~Pty() {
-    if (master_ >= 0) close(master_);
-    close(slave_);
-  }
-  void Resize(int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-  // What the program has sent so far.
-  std::string Output() {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) break;
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-  }
-  void HangUp() {
-    close(master_);
-    master_ = -1;
-  }
-  termios Modes() const {
-    termios t{};
-    tcgetattr(slave_, &t);
-    return t;
-  }
-  int slave() const { return slave_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
@@ -212,11 +160,14 @@ TEST(Terminal, InterruptSignalsAreCtrlBreakAndEndSignalsEndTheProgram) {
   terminal.Bind(keyboard);
   raise(SIGINT);
   EXPECT_TRUE(keyboard.BreakPending());  // at once, from the handler
-  Keyboard other;
-  terminal.Bind(other);
+  // A break is delivered once; SIGQUIT is another, on a keyboard of its own.
+  Keyboard later;
+  terminal.Bind(later);
+  terminal.Collect(later);
+  EXPECT_FALSE(later.BreakPending());
   raise(SIGQUIT);
-  terminal.Collect(other);
-  EXPECT_TRUE(other.BreakPending());
+  terminal.Collect(later);
+  EXPECT_TRUE(later.BreakPending());
 
   raise(SIGTERM);
   try {

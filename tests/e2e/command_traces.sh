@@ -44,10 +44,7 @@ for traces in text modes; do
   e2e_start
   e2e_through_start_screens
   e2e_wait_image sparse
-  e2e_keys 1
-  e2e_wait_text "$E2E_QUESTION"
-  e2e_keys y
-  e2e_wait_text "$E2E_FIELD_TITLE"
+  e2e_open_field 1
   e2e_keys Enter
   e2e_wait_text "TYPE NOW: "
   # Echoed by the terminal, in the command's line discipline.

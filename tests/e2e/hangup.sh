@@ -34,10 +34,7 @@ for where in field command; do
   e2e_start
   e2e_through_start_screens
   e2e_wait_image
-  e2e_keys 1
-  e2e_wait_text "$E2E_QUESTION"
-  e2e_keys y
-  e2e_wait_text "$E2E_FIELD_TITLE"
+  e2e_open_field 1
   pid=$(e2e_program_pid)
   if [[ $where == field ]]; then
     hang_up "$pid"

@@ -23,10 +23,7 @@ SH
 chmod +x "$E2E_DISK/3"
 
 open_field() {
-  e2e_keys 3
-  e2e_wait_text "$E2E_QUESTION"
-  e2e_keys y
-  e2e_wait_text "$E2E_FIELD_TITLE"
+  e2e_open_field 3
   e2e_wait_text "_ "
 }
 clear_field() {

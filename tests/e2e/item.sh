@@ -26,14 +26,6 @@ printf '%s\n' "$1" >> extract.log
 SH
 chmod +x "$E2E_DISK/3"
 
-# Chooses item 3 and answers Y; waits for the destination field.
-open_field() {
-  e2e_keys 3
-  e2e_wait_text "$E2E_QUESTION"
-  e2e_keys y
-  e2e_wait_text "$E2E_FIELD_TITLE"
-}
-
 # Waits for the command's output and the Return prompt, then Return.
 finish_extraction() {
   e2e_wait_text "EXTRACTING TO [$1]"
@@ -76,13 +68,13 @@ e2e_wait_image
 [[ -e $E2E_DISK/extract.log ]] && e2e_fail "a command ran after N"
 
 E2E_NAME="item (offered destination)"
-open_field
+e2e_open_field 3
 [[ $(e2e_cells 9 34 45) == ' c:\glyphs_ ' ]] || e2e_fail "the field does not offer c:\\glyphs in columns 34 to 45"
 e2e_keys Enter
 finish_extraction 'c:\glyphs'
 
 E2E_NAME="item (edited destination)"
-open_field
+e2e_open_field 3
 e2e_wait_text ' c:\glyphs_ '
 e2e_keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
 e2e_type 'd:\work dir/'
@@ -94,7 +86,7 @@ e2e_keys BSpace Enter
 finish_extraction 'd:\work dir'
 
 E2E_NAME="item (destination offered again)"
-open_field
+e2e_open_field 3
 e2e_wait_text ' d:\work dir_ '
 e2e_keys Enter
 finish_extraction 'd:\work dir'

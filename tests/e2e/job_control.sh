@@ -109,10 +109,7 @@ for shell in dash bash; do
   E2E_NAME="job_control ($shell: Ctrl+Z in the command)"
   start_shell "${shell_cmd[@]}"
   start_program
-  e2e_keys 1
-  e2e_wait_text "$E2E_QUESTION"
-  e2e_keys y
-  e2e_wait_text "$E2E_FIELD_TITLE"
+  e2e_open_field 1
   e2e_keys Enter
   e2e_wait_text "INTERPRETER WAITING"
   e2e_wait_until same_modes || e2e_fail "the command runs with the terminal in $(e2e_pane_modes)"

@@ -339,6 +339,16 @@ e2e_through_start_screens() {
   fi
 }
 
+# e2e_open_field ITEM: from the menu to the destination path field: the
+# item's key, the question " Extract from archive? (Y/N) ", Y, the field's
+# title.
+e2e_open_field() {
+  e2e_keys "$1"
+  e2e_wait_text "$E2E_QUESTION"
+  e2e_keys y
+  e2e_wait_text "$E2E_FIELD_TITLE"
+}
+
 # ---- Ways out: what the shell finds after the program ----
 
 # e2e_check_no_leftover: the shell reads a command typed now as it was typed,

@@ -53,10 +53,7 @@ e2e_wait_text "$E2E_QUESTION"
 back_to_menu
 
 E2E_NAME="stray_sequences (title strings in the destination field)"
-e2e_keys 3
-e2e_wait_text "$E2E_QUESTION"
-e2e_keys y
-e2e_wait_text "$E2E_FIELD_TITLE"
+e2e_open_field 3
 e2e_wait_text "_ "
 keys=()
 for ((i = 0; i < 40; i++)); do keys+=(BSpace); done

@@ -31,10 +31,7 @@ for how in exec wait stubborn; do
   e2e_start
   e2e_through_start_screens
   e2e_wait_image
-  e2e_keys 1
-  e2e_wait_text "$E2E_QUESTION"
-  e2e_keys y
-  e2e_wait_text "$E2E_FIELD_TITLE"
+  e2e_open_field 1
   e2e_keys Enter
   e2e_wait_text "INTERPRETER RUNNING"
   e2e_wait_until pgrep -f 'sleep 617' >/dev/null || e2e_fail "the command's process is not found"

@@ -43,14 +43,6 @@ to_menu() {
   e2e_wait_image
 }
 
-# Item 1's question, Y, the destination field.
-open_field() {
-  e2e_keys 1
-  e2e_wait_text "$E2E_QUESTION"
-  e2e_keys y
-  e2e_wait_text "$E2E_FIELD_TITLE"
-}
-
 # The error screen: the message alone on row 1; once the terminal is the
 # user's again, the line that says why on row 2 (DIAGNOSTIC, standard
 # error), and the prompt on row 3.
@@ -81,7 +73,7 @@ e2e_stop
 E2E_NAME="ways_out (COMSPEC unset)"
 unset COMSPEC
 to_menu
-open_field
+e2e_open_field 1
 e2e_keys Enter
 check_error_screen "torvanel-menu: COMSPEC is not set (it names the command interpreter)"
 e2e_stop
@@ -101,7 +93,7 @@ E2E_ENV=("COMSPEC=$FAKE")
 
 E2E_NAME="ways_out (break in the destination field)"
 to_menu
-open_field
+e2e_open_field 1
 e2e_wait_text ' c:\tundra_ '
 before=$(e2e_capture)
 e2e_keys 'C-\'
@@ -118,7 +110,7 @@ e2e_stop
 
 E2E_NAME="ways_out (break at the Return prompt)"
 to_menu
-open_field
+e2e_open_field 1
 e2e_keys Enter
 e2e_wait_text "$E2E_RETURN_PROMPT"
 e2e_type "ab"
@@ -162,7 +154,7 @@ to_menu
 for m in fail killed wait; do
   E2E_NAME="ways_out (command interpreter: $m)"
   mode "$m"
-  open_field
+  e2e_open_field 1
   e2e_keys Enter
   e2e_wait_text 'INTERPRETER [/C] [1 c:\tundra] '"$m"
   if [[ $m == wait ]]; then

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-namespace bench {
+namespace testkit {
 
 namespace {
 
+// The PC colour of each ANSI colour number, and the 16 PC colours as the
+// VGA palette shows them.
 constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kPalette[16][3] = {
     {0, 0, 0},    {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
@@ -37,7 +39,33 @@ std::size_t Utf8Length(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
+bool WellFormedGlyph(std::string_view glyph) {
+  const auto lead = static_cast<unsigned char>(glyph[0]);
+  if (glyph.size() > 1 && (lead < 0xC2 || lead > 0xF4)) return false;
+  return std::all_of(glyph.begin() + 1, glyph.end(),
+                     [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x1b) {
+      out += "ESC";
+    } else if (b < 0x20 || b >= 0x7f) {
+      out += "\\x" + std::string(1, "0123456789abcdef"[b >> 4]) + "0123456789abcdef"[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+void Vt::Report(const std::string& what) const {
+  if (unexpected_) unexpected_(what);
+}
 
 void Vt::Feed(std::string_view input) {
   std::string joined;
@@ -48,42 +76,41 @@ void Vt::Feed(std::string_view input) {
     input = joined;
   }
   std::size_t i = 0;
+  const auto cut = [&] {
+    pending_.assign(input.substr(i));
+    i = input.size();
+  };
   while (i < input.size()) {
     const auto b = static_cast<unsigned char>(input[i]);
     if (b == 0x1b) {
       if (i + 1 >= input.size()) {
-        pending_.assign(input.substr(i));
-        return;
+        cut();
+        continue;
       }
       if (input[i + 1] != '[') {
         // ESC and one more byte (charset designations take two).
-        std::size_t length = (input[i + 1] == '(' || input[i + 1] == ')') ? 3 : 2;
+        const std::size_t length = (input[i + 1] == '(' || input[i + 1] == ')') ? 3 : 2;
         if (i + length > input.size()) {
-          pending_.assign(input.substr(i));
-          return;
+          cut();
+          continue;
         }
-        if (input[i + 1] == 'M') {  // reverse index
-          if (row_ > 1) --row_;
-        }
+        Escape(input.substr(i, length));
         i += length;
         continue;
       }
       std::size_t j = i + 2;
-      bool private_mode = false;
-      if (j < input.size() && (input[j] == '?' || input[j] == '>' || input[j] == '=')) {
-        private_mode = true;
-        ++j;
-      }
+      char prefix = 0;
+      if (j < input.size() && (input[j] == '?' || input[j] == '>' || input[j] == '=')) prefix = input[j++];
       const std::size_t start = j;
       while (j < input.size() && static_cast<unsigned char>(input[j]) >= 0x20 &&
              static_cast<unsigned char>(input[j]) < 0x40) {
         ++j;
       }
       if (j >= input.size()) {
-        pending_.assign(input.substr(i));
-        return;
+        cut();
+        continue;
       }
-      Sequence(input.substr(start, j - start), input[j], private_mode);
+      Sequence(input.substr(start, j - start), input[j], prefix);
       i = j + 1;
     } else if (b == '\r') {
       column_ = 1;
@@ -97,17 +124,22 @@ void Vt::Feed(std::string_view input) {
       wrap_pending_ = false;
       ++i;
     } else if (b < 0x20 || b == 0x7f) {
+      Report("control byte " + Printable(input.substr(i, 1)));
       ++i;  // other controls do nothing here
     } else {
       const std::size_t length = Utf8Length(b);
       if (i + length > input.size()) {
-        pending_.assign(input.substr(i));
-        return;
+        cut();
+        continue;
+      }
+      if (strict() && !WellFormedGlyph(input.substr(i, length))) {
+        Report("not UTF-8: " + Printable(input.substr(i, length)));
       }
       Put(input.substr(i, length));
       i += length;
     }
   }
+  if (!pending_.empty()) Report("a write ends inside " + Printable(pending_));
 }
 
 void Vt::LineFeed() {
@@ -116,7 +148,7 @@ void Vt::LineFeed() {
     for (int r = top_; r < bottom_; ++r) {
       for (int c = 1; c <= kColumns; ++c) Mutable(r, c) = At(r + 1, c);
     }
-    for (int c = 1; c <= kColumns; ++c) Mutable(bottom_, c) = Cell{" ", -1, bg_, false};
+    for (int c = 1; c <= kColumns; ++c) Mutable(bottom_, c) = Blank();
   } else if (row_ < kRows) {
     ++row_;
   }
@@ -140,23 +172,35 @@ void Vt::Put(std::string_view glyph) {
   }
 }
 
-void Vt::Sequence(std::string_view parameters, char final, bool private_mode) {
+void Vt::Escape(std::string_view sequence) {
+  Report("escape sequence " + Printable(sequence));
+  if (sequence[1] == 'M') {  // reverse index
+    if (row_ > 1) --row_;
+  }
+}
+
+void Vt::Sequence(std::string_view parameters, char final, char prefix) {
+  // The sequence as the reports name it.
+  const std::string sequence =
+      strict() ? Printable("\x1b[" + (prefix ? std::string(1, prefix) : "") + std::string(parameters) + final) : "";
+  if (!std::all_of(parameters.begin(), parameters.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; })) {
+    Report("parameters in " + sequence);
+  }
+  if (final != 'm') wrap_pending_ = false;
+  if (prefix) {
+    if (prefix != '?' || (final != 'h' && final != 'l')) Report("sequence " + sequence);
+    if (final == 'h' || final == 'l') Modes(parameters, final);
+    return;
+  }
   const std::vector<int> p = Numbers(parameters);
   const auto arg = [&](std::size_t k, int otherwise) {
     return k < p.size() && p[k] > 0 ? p[k] : otherwise;
   };
-  if (final != 'm') wrap_pending_ = false;
-  if (private_mode) {
-    if (final != 'h' && final != 'l') return;
-    for (const int mode : p) {
-      if (mode == 25) cursor_shown_ = final == 'h';
-      if (mode == 7) wrap_ = final == 'h';
-    }
-    return;
-  }
   switch (final) {
     case 'H':
     case 'f':
+      if (final == 'f') Report("sequence " + sequence);
+      if (arg(0, 1) > kRows || arg(1, 1) > kColumns) Report("cursor placed off the screen: " + sequence);
       row_ = std::clamp(arg(0, 1), 1, kRows);
       column_ = std::clamp(arg(1, 1), 1, kColumns);
       break;
@@ -164,23 +208,13 @@ void Vt::Sequence(std::string_view parameters, char final, bool private_mode) {
     case 'B': row_ = std::min(kRows, row_ + arg(0, 1)); break;
     case 'C': column_ = std::min(kColumns, column_ + arg(0, 1)); break;
     case 'D': column_ = std::max(1, column_ - arg(0, 1)); break;
-    case 'G': column_ = std::clamp(arg(0, 1), 1, kColumns); break;
-    case 'd': row_ = std::clamp(arg(0, 1), 1, kRows); break;
     case 'J':
       if (p[0] == 2 || p[0] == 3) {
-        for (Cell& c : cells_) c = Cell{" ", -1, bg_, false};
+        for (Cell& c : cells_) c = Blank();
       } else if (p[0] <= 0) {
-        for (std::size_t k = Index(row_, column_); k < cells_.size(); ++k) cells_[k] = Cell{" ", -1, bg_, false};
+        for (std::size_t k = Index(row_, column_); k < cells_.size(); ++k) cells_[k] = Blank();
       }
-      break;
-    case 'K': {
-      const int from = p[0] == 1 || p[0] == 2 ? 1 : column_;
-      const int to = p[0] == 1 ? column_ : kColumns;
-      for (int c = from; c <= to; ++c) Mutable(row_, c) = Cell{" ", -1, bg_, false};
-      break;
-    }
-    case 'X':
-      for (int c = column_; c < column_ + arg(0, 1) && c <= kColumns; ++c) Mutable(row_, c) = Cell{" ", -1, bg_, false};
+      if (p[0] != 2) Report("sequence " + sequence);  // only the whole screen is cleared
       break;
     case 'r':
       top_ = arg(0, 1);
@@ -189,13 +223,51 @@ void Vt::Sequence(std::string_view parameters, char final, bool private_mode) {
       column_ = 1;
       break;
     case 'm': Sgr(parameters); break;
+    // What a terminal takes that the renderer never sends.
+    case 'G':
+      Report("sequence " + sequence);
+      column_ = std::clamp(arg(0, 1), 1, kColumns);
+      break;
+    case 'd':
+      Report("sequence " + sequence);
+      row_ = std::clamp(arg(0, 1), 1, kRows);
+      break;
+    case 'K': {
+      Report("sequence " + sequence);
+      const int from = p[0] == 1 || p[0] == 2 ? 1 : column_;
+      const int to = p[0] == 1 ? column_ : kColumns;
+      for (int c = from; c <= to; ++c) Mutable(row_, c) = Blank();
+      break;
+    }
+    case 'X':
+      Report("sequence " + sequence);
+      for (int c = column_; c < column_ + arg(0, 1) && c <= kColumns; ++c) Mutable(row_, c) = Blank();
+      break;
     case 'l':
     case 'h':
     case 'c':
     case 't':
     case 'n':
+      Report("sequence " + sequence);
       break;
-    default: ++unknown_; break;
+    default:
+      ++unknown_;
+      Report("sequence " + sequence);
+      break;
+  }
+}
+
+void Vt::Modes(std::string_view parameters, char final) {
+  for (const int mode : Numbers(parameters)) {
+    if (mode == 25) {
+      cursor_shown_ = final == 'h';
+    } else if (mode == 7) {
+      wrap_ = final == 'h';
+    } else if (mode == 2026) {
+      sync_depth_ += final == 'h' ? 1 : -1;
+    } else {
+      Report("mode " + std::to_string(mode));
+    }
   }
 }
 
@@ -213,31 +285,24 @@ void Vt::Sgr(std::string_view parameters) {
     } else if (v >= 40 && v <= 47) {
       bg_ = kPcOfAnsi[v - 40];
     } else if (v == 39) {
+      Report("SGR 39");
       fg_ = -1;
     } else if (v == 49) {
+      Report("SGR 49");
       bg_ = -1;
     } else if (v == 5) {
       blink_ = true;
     } else if (v == 25) {
       blink_ = false;
     } else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
-      (v == 38 ? fg_ : bg_) = PcOfRgb(p[k + 2], p[k + 3], p[k + 4]);
+      const int colour = PcOfRgb(p[k + 2], p[k + 3], p[k + 4]);
+      if (colour < 0) Report("not a VGA colour: SGR " + std::string(parameters));
+      (v == 38 ? fg_ : bg_) = colour;
       k += 4;
+    } else {
+      Report("SGR " + std::to_string(v));
     }
   }
 }
 
-std::size_t SgrBytes(const Cell& from, const Cell& to) {
-  if (from.SameColours(to)) return 0;
-  std::size_t parameters = 0, bytes = 0;
-  const auto add = [&](std::size_t length) {
-    bytes += length;
-    ++parameters;
-  };
-  if (from.fg != to.fg) add(2);                            // 3x, 9x or 39
-  if (from.bg != to.bg) add(2);                            // 4x or 49
-  if (from.blink != to.blink) add(to.blink ? 1 : 2);       // 5 or 25
-  return 3 + bytes + (parameters - 1);                     // ESC [ ... m and the separators
-}
-
-}  // namespace bench
+}  // namespace testkit

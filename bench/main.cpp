@@ -1,0 +1,240 @@
+// torvanel-bench: what the menu costs a user's terminal, processor and
+// memory, measured on the built program in an 80 x 25 pseudo-terminal of
+// its own, side by side with `dialog` on the closest tasks. It prints one
+// line per figure (median, minimum and maximum over the runs) and never
+// judges a figure by failing.
+//
+//   torvanel-bench [--menu PATH] [--runs N] [--keys N] [--big-runs N]
+//                  [--no-big] [--no-dialog] [--dump]
+//
+// --dump shows on standard error what the program sent for every key.
+
+#include <ftw.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "bench.h"
+#include "figures.h"
+#include "session.h"
+
+namespace bench {
+namespace {
+
+// ---- The report ----
+
+void Report(const Setup& setup, bool with_dialog, bool with_big) {
+  const auto m = [](const char* name) { return F(name).Median(); };
+  std::printf("\nTerminal bytes (16 colours; a bound counts glyphs, the shortest colour changes and 2 bytes (CR LF) per row reached)\n");
+  PrintFigure("first paint of the menu, bytes", F("menu paint bytes"), "B",
+              0, "bound " + std::to_string(static_cast<long>(m("menu paint bound"))) + "  " +
+                     Ratio("ratio", m("menu paint bytes"), m("menu paint bound"), 1.05));
+  PrintFigure("repaint of the menu after N, bytes", F("repaint bytes"), "B", 0,
+              "bound " + std::to_string(static_cast<long>(m("repaint bound"))) + "  " +
+                  Ratio("ratio", m("repaint bytes"), m("repaint bound"), 1.05));
+  PrintFigure("item panel (key 3), bytes", F("panel bytes"), "B", 0,
+              "bound " + std::to_string(static_cast<long>(m("panel bound"))) + "  " +
+                  Ratio("ratio", m("panel bytes"), m("panel bound"), 1.05));
+  PrintFigure("path field, per key typed, bytes", F("path key bytes"), "B", 1,
+              "bound " + std::to_string(m("path key bound")).substr(0, 4) + "  " +
+                  Ratio("ratio", m("path key bytes"), m("path key bound"), 1.5));
+  PrintFigure("path field, per Backspace, bytes", F("path backspace bytes"), "B", 1,
+              "bound " + std::to_string(m("path backspace bound")).substr(0, 4) + "  " +
+                  Ratio("ratio", m("path backspace bytes"), m("path backspace bound"), 1.5));
+  PrintFigure("cells differing from SCREEN.PIX after paints", F("repaint differences"), "", 0,
+              F("menu paint differences").Max() + F("after command differences").Max() + F("repaint differences").Max() == 0
+                  ? "(the terminal shows the image exactly)"
+                  : "(WRONG)");
+
+  std::printf("\nWaiting %d s with no key (target 0 bytes, under 1 ms of processor time per second)\n", kIdleMs / 1000);
+  for (const char* place : {"menu", "question", "path field", "offers"}) {
+    const std::string label = std::string("idle in the ") + place;
+    PrintFigure((label + ", bytes").c_str(), F(std::string("idle bytes ") + place), "B", 0,
+                Verdict(F(std::string("idle bytes ") + place).Max(), 0));
+    PrintFigure((label + ", cpu per second").c_str(), F(std::string("idle cpu ") + place), "ms", 4,
+                Verdict(F(std::string("idle cpu ") + place).Max(), 1));
+  }
+
+  std::printf("\nLatency, key written to the answer read complete (answer = last byte before %d ms of silence, silence not counted)\n", kQuietMs);
+  const double cat = m("latency cat");
+  PrintLatency("a byte through cat (floor)", F("latency cat"));
+  PrintLatency("path field key", F("latency path key"), Ratio("/cat", m("latency path key"), cat, 1.25));
+  PrintLatency("path field Backspace", F("latency path backspace"), Ratio("/cat", m("latency path backspace"), cat, 1.25));
+  PrintLatency("a byte answered with the panel's bytes (floor)", F("latency floor panel"));
+  PrintLatency("key 3 in the menu (panel drawn)", F("latency panel"),
+               Ratio("/cat", m("latency panel"), cat, 1.25) + "; " +
+                   Ratio("/floor", m("latency panel"), m("latency floor panel"), 1.25));
+  PrintLatency("a byte answered with the menu's bytes (floor)", F("latency floor repaint"));
+  PrintLatency("N (menu repainted)", F("latency repaint"),
+               Ratio("/cat", m("latency repaint"), cat, 1.25) + "; " +
+                   Ratio("/floor", m("latency repaint"), m("latency floor repaint"), 1.25));
+  PrintLatency("Esc in the Return prompt (waits its time-out)", F("latency esc"));
+  PrintFigure("processor time for a path field key", F("cpu path key"), "ms", 3);
+  PrintFigure("processor time for the panel (key 3)", F("cpu panel"), "ms", 3);
+  PrintFigure("processor time for the repaint (N)", F("cpu repaint"), "ms", 3);
+
+  std::printf("\nStart-up and memory (a start-up is complete at its last byte before %d ms of silence)\n", kStartQuietMs);
+  PrintFigure("printf of as many bytes, start to end (floor)", F("printf ms"), "ms", 3);
+  PrintFigure("start-up to the complete how-to-use screen", F("startup ms"), "ms", 3,
+              Ratio("/printf", m("startup ms"), m("printf ms"), 1.3));
+  PrintFigure("start-up bytes (the how-to-use screen)", F("startup bytes"), "B", 0);
+  PrintFigure("peak memory of a whole session", F("session maxrss"), "KB", 0);
+
+  if (with_big) {
+    std::printf("\nA description whose first line is 1 GiB (sparse file)\n");
+    PrintFigure("head -c of the same bytes", F("head ms"), "ms", 1);
+    PrintFigure("key 6 to the complete panel", F("big ms"), "ms", 1, Ratio("/head", m("big ms"), m("head ms"), 1.5));
+    PrintFigure("key 6, ordinary description", F("small ms"), "ms", 3);
+    PrintFigure("peak memory, 1 GiB line session", F("big maxrss"), "KB", 0);
+    PrintFigure("peak memory, ordinary session", F("small maxrss"), "KB", 0,
+                Verdict((m("big maxrss") - m("small maxrss")) / 1024.0, 1.0) + " (difference in MB)");
+  }
+
+  if (with_dialog) {
+    std::printf("\ndialog on the closest tasks (complete = last byte before %d ms of silence, %d ms at start-up; silence not counted)\n",
+                kQuietMs, kStartQuietMs);
+    PrintFigure("dialog --msgbox 23 lines, start-up", F("dialog startup ms"), "ms", 3,
+                Ratio("/printf", m("dialog startup ms"), m("printf ms"), NAN));
+    PrintFigure("dialog --msgbox first paint, bytes", F("dialog startup bytes"), "B", 0);
+    PrintFigure("dialog --inputbox per key typed, bytes", F("dialog key bytes"), "B", 1,
+                "bound " + std::to_string(m("dialog key bound")).substr(0, 4));
+    PrintFigure("dialog --inputbox per Backspace, bytes", F("dialog backspace bytes"), "B", 1);
+    PrintLatency("dialog --inputbox key", F("latency dialog key"), Ratio("/cat", m("latency dialog key"), cat, NAN));
+    for (const char* place : {"dialog msgbox", "dialog inputbox"}) {
+      PrintFigure((std::string(place) + " idle, bytes").c_str(), F(std::string("idle bytes ") + place), "B", 0);
+      PrintFigure((std::string(place) + " idle, cpu per second").c_str(), F(std::string("idle cpu ") + place), "ms", 4);
+    }
+    PrintFigure("dialog --msgbox peak memory", F("dialog msgbox maxrss"), "KB", 0);
+    PrintFigure("dialog --inputbox peak memory", F("dialog inputbox maxrss"), "KB", 0);
+
+    std::printf("\nOurs / dialog's (medians)\n");
+    const double dialog_rss = std::min(m("dialog msgbox maxrss"), m("dialog inputbox maxrss"));
+    std::printf("  %-46s %s\n", "start-up to the first complete screen",
+                Ratio("", m("startup ms"), m("dialog startup ms"), 1.0).c_str());
+    std::printf("  %-46s %s\n", "first-paint bytes (how-to-use / msgbox)",
+                Ratio("", m("startup bytes"), m("dialog startup bytes"), NAN).c_str());
+    std::printf("  %-46s %s\n", "bytes per key typed", Ratio("", m("path key bytes"), m("dialog key bytes"), NAN).c_str());
+    std::printf("  %-46s %s\n", "key latency (path field / inputbox)",
+                Ratio("", m("latency path key"), m("latency dialog key"), 1.0).c_str());
+    std::printf("  %-46s %.4f ms / %.4f ms\n", "idle cpu per second (path field / inputbox)", m("idle cpu path field"),
+                m("idle cpu dialog inputbox"));
+    std::printf("  %-46s %s\n", "peak memory (session / smaller dialog)",
+                Ratio("", m("session maxrss"), dialog_rss, 0.6).c_str());
+  }
+  (void)setup;
+}
+
+std::string SelfDirectory() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string self(path, static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/'));
+}
+
+int Main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--answer") return AnswerBytes(std::strtoul(argv[2], nullptr, 10));
+  Setup setup;
+  setup.menu = SelfDirectory() + "/../src/app/torvanel-menu";
+  {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) throw Failure("cannot find this program");
+    setup.self.assign(self, static_cast<std::size_t>(n));
+  }
+  bool with_dialog = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw Failure(std::string(arg) + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--menu") setup.menu = value();
+    else if (arg == "--runs") setup.runs = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--keys") setup.keys = std::max(2, std::atoi(value().c_str()));
+    else if (arg == "--big-runs") setup.big_runs = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--no-big") setup.big = false;
+    else if (arg == "--no-dialog") with_dialog = false;
+    else if (arg == "--dump") DumpAnswers(true);
+    else throw Failure("usage: torvanel-bench [--menu PATH] [--runs N] [--keys N] [--big-runs N] [--no-big] [--no-dialog] [--dump]");
+  }
+  char real[4096];
+  if (realpath(setup.menu.c_str(), real) == nullptr || access(real, X_OK) != 0) {
+    throw Failure("no program at " + setup.menu + " (give --menu PATH)");
+  }
+  setup.menu = real;
+  if (with_dialog) {
+    setup.dialog = FindProgram("dialog");
+    if (setup.dialog.empty()) {
+      std::printf("dialog is not installed: its figures are left out\n");
+      with_dialog = false;
+    }
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string scratch_template = std::string(tmp && *tmp ? tmp : P_tmpdir) + "/torvanel-bench.XXXXXX";
+  if (mkdtemp(scratch_template.data()) == nullptr) throw Failure("cannot make a scratch directory");
+  setup.scratch = scratch_template;
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      const auto remove_one = [](const char* path, const struct stat*, int, FTW*) { return remove(path); };
+      if (nftw(dir.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS) != 0) {
+        std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+      }
+    }
+  } cleanup{setup.scratch};
+
+  const Disk disk = MakeDisk(setup.scratch + "/disk");
+  std::printf("torvanel-bench: %s in an 80 x 25 pseudo-terminal, %d runs, %d keys per figure and run\n",
+              setup.menu.c_str(), setup.runs, setup.keys);
+  std::fflush(stdout);
+
+  for (int run = 0; run < setup.runs; ++run) {
+    OurSession(setup, disk, true);
+    CatRoundTrip(setup, setup.keys * 2);
+    AnswerFloor(setup, static_cast<std::size_t>(F("panel bytes").values.back()), setup.keys, "latency floor panel");
+    AnswerFloor(setup, static_cast<std::size_t>(F("repaint bytes").values.back()), setup.keys,
+                "latency floor repaint");
+    PrintfStart(setup, static_cast<std::size_t>(F("startup bytes").values.back()));
+    if (with_dialog) DialogSessions(setup);
+    std::fprintf(stderr, "run %d of %d done\n", run + 1, setup.runs);
+  }
+
+  if (setup.big) {
+    const std::string big_dir = setup.scratch + "/big";
+    const std::string big = MakeBigDisk(big_dir, disk);
+    struct stat st{};
+    stat(big.c_str(), &st);
+    for (int run = 0; run < setup.big_runs; ++run) {
+      HeadStart(big, st.st_size);
+      DescriptionSession(setup, big_dir, "The-last-line.", "big");
+      DescriptionSession(setup, disk.dir, "(the-end)", "small");
+      std::fprintf(stderr, "1 GiB run %d of %d done\n", run + 1, setup.big_runs);
+    }
+    unlink(big.c_str());
+  }
+
+  Report(setup, with_dialog, setup.big);
+  return 0;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    return bench::Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "torvanel-bench: %s\n", e.what());
+    return 1;
+  }
+}
