@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace console {
@@ -11,17 +12,6 @@ namespace console {
 namespace {
 
 constexpr int kCells = Screen::kRows * Screen::kColumns;
-
-// PC colour 0-7 as an ANSI colour index.
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The VGA text palette.
-constexpr std::uint8_t kPalette[16][3] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
-};
 
 // "ESC [ n X", with n left out when it is 1.
 std::string Csi(int n, char final) {
@@ -267,16 +257,18 @@ std::string Renderer::Move(const Shown& shown, int row, int column, const Screen
 void Renderer::AppendColour(std::string& out, int colour, bool background) const {
   if (truecolor_) {
     out += background ? "48;2;" : "38;2;";
-    for (int k = 0; k < 3; ++k) {
-      if (k > 0) out += ';';
-      AppendNumber(out, kPalette[colour][k]);
-    }
+    const Rgb& rgb = kVgaPalette[static_cast<std::size_t>(colour)];
+    AppendNumber(out, rgb.red);
+    out += ';';
+    AppendNumber(out, rgb.green);
+    out += ';';
+    AppendNumber(out, rgb.blue);
     return;
   }
   if (background) {
-    AppendNumber(out, 40 + kAnsi[colour & 7]);
+    AppendNumber(out, 40 + AnsiOfPc(colour));
   } else {
-    AppendNumber(out, (colour < 8 ? 30 : 90) + kAnsi[colour & 7]);
+    AppendNumber(out, (colour < 8 ? 30 : 90) + AnsiOfPc(colour));
   }
 }
 

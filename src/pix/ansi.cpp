@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace pix {
@@ -16,9 +17,6 @@ constexpr long kRowCap = 1000000000;
 
 constexpr std::uint8_t kEndOfFile = 26;
 constexpr std::uint8_t kEscape = 27;
-
-// ANSI colour order (red first) to PC order (blue first).
-constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The code page 437 byte whose glyph is this character, or -1. The
 // pictures of bytes 1-31 and 127 count too: a terminal shows them.
@@ -400,8 +398,8 @@ void AnsiConverter::Graphics() {
 }
 
 std::uint8_t AnsiConverter::Attribute() const {
-  int fore = kPcColour[foreground_ & 7];
-  int back = kPcColour[background_ & 7];
+  int fore = console::PcOfAnsi(foreground_);
+  int back = console::PcOfAnsi(background_);
   const bool bright = bold_ || (foreground_ & 8) != 0;
   if (reverse_) std::swap(fore, back);
   // Bit 7 is blink, or with iCE colours a bright background; either way the

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cli/program.h"
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace pix {
@@ -85,8 +86,6 @@ bool OpenRegular(const std::string& path, File& file, struct stat& status, std::
   (void)path;
   return true;
 }
-
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
@@ -231,9 +230,9 @@ std::string ImageToAnsi(const Image& image) {
         const int fore = attribute & 15;
         const int back = (attribute >> 4) & 7;
         out += "\x1b[0;";
-        out += std::to_string((fore >= 8 ? 90 : 30) + kPcToAnsi[fore & 7]);
+        out += std::to_string((fore >= 8 ? 90 : 30) + console::AnsiOfPc(fore));
         out += ';';
-        out += std::to_string(40 + kPcToAnsi[back]);
+        out += std::to_string(40 + console::AnsiOfPc(back));
         if (attribute & 0x80) out += ";5";
         out += 'm';
         current = attribute;
