@@ -227,10 +227,9 @@ void AnsiConverter::Put(std::uint8_t code) {
   wrapped_to_row_ = 0;
   last_text_row_ = std::max(last_text_row_, row_);
   if (row_ <= kRows) {
-    const std::size_t at = static_cast<std::size_t>(((row_ - 1) * kColumns + (column_ - 1)) * 2);
-    image_[at] = code;
-    image_[at + 1] = Attribute();
-    if (image_[at + 1] & 0x80) used_bit7_ = true;
+    const std::uint8_t attribute = Attribute();
+    console::SetCell(image_, static_cast<int>(row_), static_cast<int>(column_), code, attribute);
+    if (attribute & 0x80) used_bit7_ = true;
   }
   // As on the DOS screen, writing column 80 puts the cursor on the next row
   // at once; a terminal keeps it on column 80 until the next character.
@@ -346,9 +345,7 @@ void AnsiConverter::Erase(long from_row, long from_column, long to_row, long to_
     const long first = r == from_row ? from_column : 1;
     const long last = r == to_row ? to_column : kColumns;
     for (long c = first; c <= last; ++c) {
-      const std::size_t at = static_cast<std::size_t>(((r - 1) * kColumns + (c - 1)) * 2);
-      image_[at] = ' ';
-      image_[at + 1] = attribute;
+      console::SetCell(image_, static_cast<int>(r), static_cast<int>(c), ' ', attribute);
       if (attribute & 0x80) used_bit7_ = true;
     }
   }

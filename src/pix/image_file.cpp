@@ -221,11 +221,10 @@ bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::strin
 std::string ImageToAnsi(const Image& image) {
   std::string out;
   out.reserve(image.size() * 3);
-  for (int row = 0; row < console::Screen::kRows; ++row) {
+  for (int row = 1; row <= console::Screen::kRows; ++row) {
     int current = -1;
-    for (int column = 0; column < console::Screen::kColumns; ++column) {
-      const std::size_t at = static_cast<std::size_t>((row * console::Screen::kColumns + column) * 2);
-      const int attribute = image[at + 1];
+    for (int column = 1; column <= console::Screen::kColumns; ++column) {
+      const int attribute = console::AttrAt(image, row, column);
       if (attribute != current) {
         const int fore = attribute & 15;
         const int back = (attribute >> 4) & 7;
@@ -237,7 +236,7 @@ std::string ImageToAnsi(const Image& image) {
         out += 'm';
         current = attribute;
       }
-      out += console::GlyphUtf8(image[at]);
+      out += console::GlyphUtf8(console::CharAt(image, row, column));
     }
     out += "\x1b[0m\n";
   }
