@@ -292,36 +292,18 @@ Parsed ParseSs3(std::string_view s, std::size_t start, int extra, bool timed_out
 }
 
 Parsed ParseUtf8(std::string_view s, bool timed_out) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length;
-  char32_t c;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-  if (InRange(lead, 0xC2, 0xDF)) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (InRange(lead, 0xE0, 0xEF)) {
-    length = 3;
-    c = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (InRange(lead, 0xF0, 0xF4)) {
-    length = 4;
-    c = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return Done(1);  // a stray continuation byte or an impossible lead
+  const Utf8Step step = FrontCharacter(s);
+  switch (step.kind) {
+    case Utf8Step::Kind::kNeedMore:
+      return timed_out ? Done(s.size()) : NeedMore();
+    case Utf8Step::Kind::kInvalid:
+      return Done(step.length);  // the byte that broke it is read afresh
+    case Utf8Step::Kind::kDone:
+      break;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= s.size()) return timed_out ? Done(s.size()) : NeedMore();
-    const unsigned char ch = at(i);
-    if (i == 1 ? !InRange(ch, low, high) : !InRange(ch, 0x80, 0xBF)) return Done(i);
-    c = (c << 6) | (ch & 0x3F);
-  }
-  const int byte = ByteOfCharacter(c);
-  if (byte < 0) return Done(length);
-  return Done(length, KeyEvent(Key(1, static_cast<char>(byte))));
+  const int byte = ByteOfCharacter(step.character);
+  if (byte < 0) return Done(step.length);
+  return Done(step.length, KeyEvent(Key(1, static_cast<char>(byte))));
 }
 
 // The second byte of the introducers of terminal strings: OSC (ESC ]), DCS
