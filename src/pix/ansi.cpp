@@ -18,19 +18,6 @@ constexpr long kRowCap = 1000000000;
 constexpr std::uint8_t kEndOfFile = 26;
 constexpr std::uint8_t kEscape = 27;
 
-// The code page 437 byte whose glyph is this character, or -1. The
-// pictures of bytes 1-31 and 127 count too: a terminal shows them.
-int ByteOfGlyph(char32_t character) {
-  const int byte = console::ByteOfCharacter(character);
-  if (byte >= 0) return byte;
-  if (character < 0x80) return -1;
-  for (int code = 1; code < 32; ++code) {
-    if (console::GlyphOf(static_cast<std::uint8_t>(code)) == character) return code;
-  }
-  if (console::GlyphOf(127) == character) return 127;
-  return -1;
-}
-
 }  // namespace
 
 Image BlankImage() {
@@ -124,59 +111,34 @@ AnsiError AnsiConverter::Finish() {
     error_ = AnsiError::kCutOff;
     error_offset_ = sequence_start_;
   }
-  if (!done() && utf8_left_ > 0) {
-    utf8_left_ = 0;
+  if (!done() && utf8_.held() > 0) {
+    utf8_.Reset();
     Unmapped();  // the input ends inside a character
   }
   return error_;
 }
 
 void AnsiConverter::TextByte(std::uint8_t byte) {
-  if (options_.utf8 && (byte >= 0x80 || utf8_left_ > 0)) {
-    Utf8Byte(byte);
-  } else {
+  if (!options_.utf8 || (byte < 0x80 && utf8_.held() == 0)) {
     Text(byte);
+    return;
   }
-}
-
-void AnsiConverter::Utf8Byte(std::uint8_t byte) {
-  if (utf8_left_ > 0) {
-    if ((byte & 0xC0) == 0x80) {
-      code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
-      if (--utf8_left_ > 0) return;
-      const bool valid = code_point_ >= utf8_least_ && code_point_ <= 0x10FFFF &&
-                         !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
-      const int code = valid ? ByteOfGlyph(code_point_) : -1;
-      if (code < 0) {
-        Unmapped();
-      } else {
+  const console::Utf8Step step = utf8_.Feed(byte);
+  switch (step.kind) {
+    case console::Utf8Step::Kind::kNeedMore:
+      break;
+    case console::Utf8Step::Kind::kDone:
+      if (const int code = console::ByteOfGlyph(step.character); code >= 0) {
         Put(static_cast<std::uint8_t>(code));
+      } else {
+        Unmapped();
       }
-      return;
-    }
-    // A character cut short: it counts as one bad character, and this byte
-    // is read afresh.
-    utf8_left_ = 0;
-    Unmapped();
-    if (byte < 0x80) {
-      Text(byte);
-      return;
-    }
-  }
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    code_point_ = byte & 0x1Fu;
-    utf8_left_ = 1;
-    utf8_least_ = 0x80;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    code_point_ = byte & 0x0Fu;
-    utf8_left_ = 2;
-    utf8_least_ = 0x800;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    code_point_ = byte & 0x07u;
-    utf8_left_ = 3;
-    utf8_least_ = 0x10000;
-  } else {
-    Unmapped();  // a stray continuation byte or no UTF-8 lead byte
+      break;
+    case console::Utf8Step::Kind::kInvalid:
+      // One bad character; a byte that broke a character off is read afresh.
+      Unmapped();
+      if (step.again) TextByte(byte);
+      break;
   }
 }
 
