@@ -22,6 +22,11 @@ constexpr int AnsiOfPc(int colour) { return kSwapRedBlue[static_cast<std::size_t
 // The PC colour (0-7) of ANSI colour index 0-7; bit 3 is ignored.
 constexpr int PcOfAnsi(int index) { return kSwapRedBlue[static_cast<std::size_t>(index & 7)]; }
 
+// The SGR parameters that select PC colour 0-15 as the foreground (30-37,
+// bright 90-97) and PC colour 0-7 as the background (40-47).
+constexpr int SgrForeground(int colour) { return (colour < 8 ? 30 : 90) + AnsiOfPc(colour); }
+constexpr int SgrBackground(int colour) { return 40 + AnsiOfPc(colour); }
+
 struct Rgb {
   std::uint8_t red, green, blue;
 };

@@ -262,11 +262,7 @@ void Renderer::AppendColour(std::string& out, int colour, bool background) const
     AppendNumber(out, rgb.blue);
     return;
   }
-  if (background) {
-    AppendNumber(out, 40 + AnsiOfPc(colour));
-  } else {
-    AppendNumber(out, (colour < 8 ? 30 : 90) + AnsiOfPc(colour));
-  }
+  AppendNumber(out, background ? SgrBackground(colour) : SgrForeground(colour));
 }
 
 void Renderer::Colours(Shown& shown, std::uint8_t attribute, std::string& out) const {

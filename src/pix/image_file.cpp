@@ -229,9 +229,9 @@ std::string ImageToAnsi(const Image& image) {
         const int fore = attribute & 15;
         const int back = (attribute >> 4) & 7;
         out += "\x1b[0;";
-        out += std::to_string((fore >= 8 ? 90 : 30) + console::AnsiOfPc(fore));
+        out += std::to_string(console::SgrForeground(fore));
         out += ';';
-        out += std::to_string(40 + console::AnsiOfPc(back));
+        out += std::to_string(console::SgrBackground(back));
         if (attribute & 0x80) out += ";5";
         out += 'm';
         current = attribute;
