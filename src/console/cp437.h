@@ -45,9 +45,10 @@ struct Utf8Step {
 // no overlong form, no surrogate (U+D800 to U+DFFF), nothing above
 // U+10FFFF. A byte that cannot begin a character is dropped on its own. A
 // byte that cannot go on with the character begun drops the bytes before
-// it, which can never end well (the longest start of a character that
-// could have been well-formed), and begins afresh itself; so a second
-// byte of an overlong form or a surrogate already ends the character.
+// it (the longest start of a character that could have been well-formed)
+// as one bad character, and begins afresh itself. An overlong form, a
+// surrogate or a code point past U+10FFFF is found out at its lead (C0,
+// C1, F5-FF) or at its second byte, which its lead does not allow.
 class Utf8Decoder {
  public:
   Utf8Step Feed(std::uint8_t byte);
