@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "test_support.h"
 
@@ -81,6 +83,31 @@ TEST(Screen, AttributesCarryColoursAndBlink) {
   s.Clear();
   EXPECT_EQ(s.AttrAt(25, 80), 0x9E);
   EXPECT_EQ(s.CharAt(25, 80), ' ');
+}
+
+TEST(Screen, CellsLieInThePageAsInPcTextMemory) {
+  // Row by row, two bytes a cell: the character, then its attribute.
+  const struct {
+    int row, column, offset;
+  } cells[] = {{1, 1, 0}, {1, 2, 2}, {1, 80, 158}, {2, 1, 160}, {13, 41, 2000}, {25, 1, 3840}, {25, 80, 3998}};
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(testing::Message() << "row " << cell.row << ", column " << cell.column);
+    EXPECT_EQ(CellOffset(cell.row, cell.column), cell.offset);
+    Screen s;
+    s.SetColours(14, 1);
+    s.Move(cell.row, cell.column);
+    s.Write("x");
+    const auto at = static_cast<std::size_t>(cell.offset);
+    EXPECT_EQ(s.memory()[at], 'x');
+    EXPECT_EQ(s.memory()[at + 1], 0x1E);
+    EXPECT_EQ(CharAt(s.memory(), cell.row, cell.column), 'x');
+    EXPECT_EQ(AttrAt(s.memory(), cell.row, cell.column), 0x1E);
+    Screen::Memory page = s.memory();
+    SetCell(page, cell.row, cell.column, 'y', 0x70);
+    EXPECT_EQ(page[at], 'y');
+    EXPECT_EQ(page[at + 1], 0x70);
+    EXPECT_EQ(std::count(page.begin(), page.end(), 'y'), 1);
+  }
 }
 
 TEST(Screen, OutOfRangeArgumentsFail) {

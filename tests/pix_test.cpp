@@ -276,6 +276,24 @@ TEST(AnsiConverterUtf8, ReadsAScreenCaptureOfATerminal) {
   EXPECT_EQ(dos.image[2 * 160], 'y');
 }
 
+TEST(AnsiConverterUtf8, DrawsBytesThatAreNoUtf8AsATerminalShowsThem) {
+  // Only well-formed UTF-8 makes characters. An overlong form, a surrogate
+  // and a code point past U+10FFFF go wrong at a byte that its lead does
+  // not allow, and each byte from there on is a stray; a character cut
+  // short is one bad character. Each is drawn as one '?'.
+  const std::string text = "a\xc0\xaf" "b\xed\xa0\x80" "c\xe2\x94" "d\xf4\x90\x80\x80" "e\xe2\x94";
+  const auto result = pix::ConvertAnsi(text, Utf8());
+  ASSERT_EQ(result.error, AnsiError::kNone);
+  std::vector<Cell> cells;
+  const std::string drawn = "a??b???c?d????e?";
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    cells.push_back({1, static_cast<int>(i + 1), static_cast<unsigned char>(drawn[i]), 0x07});
+  }
+  const Image want = Expected(cells);
+  EXPECT_TRUE(result.image == want) << FirstDifference(result.image, want);
+  EXPECT_EQ(result.unmapped, 11u);
+}
+
 TEST(FromAnsi, Utf8OptionNotesCharactersWithoutAGlyph) {
   TempDir dir;
   WriteFile("cap.txt", "\u2588\u20ac\n");

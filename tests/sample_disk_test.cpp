@@ -230,6 +230,13 @@ TEST(SampleDiskSources, MistakesAreReportedWithTheirLine) {
       {std::string(81, 'x') + std::string(25, '\n'), good_colours, "characters line 1"},
       {"\xe2\x82\xac" + good_screen, good_colours, "U+20AC"},  // euro sign
       {"\t" + good_screen, good_colours, "U+0009"},
+      // Only well-formed UTF-8: no overlong form of a letter, no surrogate,
+      // nothing beyond U+10FFFF.
+      {"\xc1\x81" + good_screen, good_colours, "characters line 1: not UTF-8"},
+      {"\n\xe0\x81\x81" + good_screen.substr(1), good_colours, "characters line 2: not UTF-8"},
+      {"\xed\xa0\x80" + good_screen, good_colours, "characters line 1: not UTF-8"},
+      {"\xf4\x90\x80\x80" + good_screen, good_colours, "characters line 1: not UTF-8"},
+      {"\xe2\x94" + good_screen, good_colours, "characters line 1: not UTF-8"},
       {good_screen, "legend B 1F\n" + good_colours, "twice"},
       {good_screen, "legend BB 1F\n", "legend line"},
       {good_screen, "legend C 1G\n", "hexadecimal"},
@@ -251,6 +258,7 @@ TEST(SampleDiskSources, MistakesAreReportedWithTheirLine) {
   EXPECT_EQ(tools::MakeDosText("£1 ►\n\nend"), "\x9c" "1 \x10\r\n\r\nend\r\n\x1a");
   EXPECT_THROW(tools::MakeDosText("a\r\n"), tools::SourceError);
   EXPECT_THROW(tools::MakeDosText("a\tb\n"), tools::SourceError);
+  EXPECT_THROW(tools::MakeDosText("\xc0\xaf\n"), tools::SourceError);  // an overlong slash
 }
 
 }  // namespace

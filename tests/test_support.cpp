@@ -88,7 +88,7 @@ const console::Screen& LastScreen() { return g_last; }
 std::string RowText(const console::Screen::Memory& memory, int row, int from, int to) {
   std::string text;
   for (int c = from; c <= to; ++c) {
-    text += static_cast<char>(memory[static_cast<std::size_t>(((row - 1) * 80 + (c - 1)) * 2)]);
+    text += static_cast<char>(console::CharAt(memory, row, c));
   }
   return text;
 }

@@ -24,7 +24,7 @@ void LoadMenuScreen() {
   OpenForBytes("SCREEN.PIX");
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      const int read = ((r - 1) * 80 + (c - 1)) * 2;
+      const int read = CellOffset(r, c);
       const Text code = ReadBytes(1);
       if (code.empty()) ShortImage(read);
       CellChar[c][r] = static_cast<std::uint8_t>(code[0]);

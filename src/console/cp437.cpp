@@ -84,4 +84,66 @@ int ByteOfCharacter(char32_t character) {
   return -1;
 }
 
+int ByteOfGlyph(char32_t character) {
+  const int byte = ByteOfCharacter(character);
+  if (byte >= 0) return byte;
+  if (character < 0x80) return -1;
+  for (int code = 1; code < 32; ++code) {
+    if (kGlyphs[static_cast<std::size_t>(code)] == character) return code;
+  }
+  if (kGlyphs[127] == character) return 127;
+  return -1;
+}
+
+Utf8Step Utf8Decoder::Feed(std::uint8_t byte) {
+  using Kind = Utf8Step::Kind;
+  if (held_ == 0) {
+    if (byte < 0x80) return {Kind::kDone, byte, 1};
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      value_ = byte & 0x1Fu;
+      left_ = 1;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      value_ = byte & 0x0Fu;
+      left_ = 2;
+      if (byte == 0xE0) low_ = 0xA0;   // below: overlong
+      if (byte == 0xED) high_ = 0x9F;  // above: surrogates
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      value_ = byte & 0x07u;
+      left_ = 3;
+      if (byte == 0xF0) low_ = 0x90;   // below: overlong
+      if (byte == 0xF4) high_ = 0x8F;  // above: beyond U+10FFFF
+    } else {
+      // A continuation byte, a lead of an overlong form (C0, C1) or of
+      // code points beyond U+10FFFF (F5 and up).
+      return {Kind::kInvalid, 0, 1};
+    }
+    held_ = 1;
+    return {};
+  }
+  if (byte < low_ || byte > high_) {
+    const std::size_t dropped = held_;
+    Reset();
+    return {Kind::kInvalid, 0, dropped, true};
+  }
+  value_ = (value_ << 6) | (byte & 0x3Fu);
+  ++held_;
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (--left_ > 0) return {};
+  const Utf8Step done{Kind::kDone, value_, held_};
+  Reset();
+  return done;
+}
+
+Utf8Step FrontCharacter(std::string_view bytes) {
+  Utf8Decoder decoder;
+  for (const char byte : bytes) {
+    const Utf8Step step = decoder.Feed(static_cast<std::uint8_t>(byte));
+    if (step.kind != Utf8Step::Kind::kNeedMore) return step;
+  }
+  return {};
+}
+
 }  // namespace console

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "console/cp437.h"
+
 namespace console {
 
 void FailWithError(std::string_view subject, int error, std::string_view hint) {
@@ -18,30 +20,11 @@ void FailWithError(std::string_view subject, int error, std::string_view hint) {
 
 namespace {
 
-// The length of the UTF-8 character at the start of `s` that is text (no
-// C1 control, overlong form or surrogate), or 0.
+// The length of the UTF-8 character at the start of `s` that is text
+// (well-formed, and no C1 control), or 0.
 std::size_t TextCharacter(std::string_view s) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length;
-  char32_t c;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((at(i) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (at(i) & 0x3F);
-  }
-  const char32_t least[] = {0, 0, 0xA0, 0x800, 0x10000};
-  if (c < least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
-  return length;
+  const Utf8Step step = FrontCharacter(s);
+  return step.kind == Utf8Step::Kind::kDone && step.character >= 0xA0 ? step.length : 0;
 }
 
 }  // namespace

@@ -15,6 +15,24 @@ constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kCtrlBackslash = 0x1C;  // the terminal's Ctrl+Break
 constexpr unsigned char kStringTerminator = 0x9C;  // ST in its one-byte form
 
+// Where the codes below come from. A function or cursor key reads as code
+// 0 and the second byte that the BIOS keyboard service (interrupt 16h)
+// returns for it, which these tables call its scan code: the key's scan
+// code as the system reads it (scan code set 1) or an extended code the
+// BIOS gives the key with Shift, Ctrl or Alt.
+// - The keys of the original keyboard: F1-F10 plain and with Shift, Ctrl
+//   and Alt (59-113); the cursor keys, Ins and Del (71-83); Ctrl with Home,
+//   End, PgUp, PgDn, Left and Right (119, 117, 132, 118, 115, 116); Alt
+//   with letters (16-50), digits, - and = (120-131); Shift+Tab (15) and
+//   Ctrl+@ (3). See the keyboard's scan codes and the keyboard service's
+//   extended codes in the "IBM Personal Computer AT Technical Reference".
+// - What the 101/102-key keyboard added: F11 and F12 (133-140); Ctrl with
+//   Up, Down, Ins, Del and Tab (141, 145-148); Alt with the cursor keys,
+//   Ins and Del (151-163) and Tab (165); Alt with the punctuation keys,
+//   Backspace and Enter (their keys' scan codes). See the extended
+//   keystroke function (interrupt 16h, AH = 10h) in the "IBM Personal
+//   System/2 and Personal Computer BIOS Interface Technical Reference".
+
 // The function and cursor keys, and their PC scan codes plain, with Shift,
 // with Ctrl and with Alt.
 enum Named { kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
@@ -49,7 +67,10 @@ Key NamedKey(Named named, int modifiers) {
 // The xterm modifier parameter (1 = none) as modifier bits.
 int Modifiers(int parameter) { return parameter >= 2 && parameter <= 16 ? (parameter - 1) & 7 : 0; }
 
-// Alt with a printable character: the PC's Alt scan code, or nothing.
+// Alt with a printable character: the PC's Alt scan code, or nothing. A
+// letter or a punctuation key gives its key's make code (Q 16 ... M 50,
+// the order of the keyboard's rows); the digits, - and = give the codes
+// 120-131 that the BIOS keeps for them.
 Key AltKey(unsigned char ch) {
   static constexpr char kLetters[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
   static constexpr std::uint8_t kLetterScan[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
@@ -292,36 +313,18 @@ Parsed ParseSs3(std::string_view s, std::size_t start, int extra, bool timed_out
 }
 
 Parsed ParseUtf8(std::string_view s, bool timed_out) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length;
-  char32_t c;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-  if (InRange(lead, 0xC2, 0xDF)) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (InRange(lead, 0xE0, 0xEF)) {
-    length = 3;
-    c = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (InRange(lead, 0xF0, 0xF4)) {
-    length = 4;
-    c = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return Done(1);  // a stray continuation byte or an impossible lead
+  const Utf8Step step = FrontCharacter(s);
+  switch (step.kind) {
+    case Utf8Step::Kind::kNeedMore:
+      return timed_out ? Done(s.size()) : NeedMore();
+    case Utf8Step::Kind::kInvalid:
+      return Done(step.length);  // the byte that broke it is read afresh
+    case Utf8Step::Kind::kDone:
+      break;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= s.size()) return timed_out ? Done(s.size()) : NeedMore();
-    const unsigned char ch = at(i);
-    if (i == 1 ? !InRange(ch, low, high) : !InRange(ch, 0x80, 0xBF)) return Done(i);
-    c = (c << 6) | (ch & 0x3F);
-  }
-  const int byte = ByteOfCharacter(c);
-  if (byte < 0) return Done(length);
-  return Done(length, KeyEvent(Key(1, static_cast<char>(byte))));
+  const int byte = ByteOfCharacter(step.character);
+  if (byte < 0) return Done(step.length);
+  return Done(step.length, KeyEvent(Key(1, static_cast<char>(byte))));
 }
 
 // The second byte of the introducers of terminal strings: OSC (ESC ]), DCS

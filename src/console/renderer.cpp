@@ -4,24 +4,12 @@
 #include <charconv>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace console {
 
 namespace {
-
-constexpr int kCells = Screen::kRows * Screen::kColumns;
-
-// PC colour 0-7 as an ANSI colour index.
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The VGA text palette.
-constexpr std::uint8_t kPalette[16][3] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
-};
 
 // "ESC [ n X", with n left out when it is 1.
 std::string Csi(int n, char final) {
@@ -42,12 +30,11 @@ std::string CursorPosition(int row, int column) {
   return s;
 }
 
+// Cell `index` as its character | attribute << 8.
 std::uint32_t CellAt(const Screen::Memory& memory, int index) {
-  return memory[static_cast<std::size_t>(index) * 2] |
-         (static_cast<std::uint32_t>(memory[static_cast<std::size_t>(index) * 2 + 1]) << 8);
+  const std::size_t at = CellOffset(index);
+  return memory[at] | (static_cast<std::uint32_t>(memory[at + 1]) << 8);
 }
-
-int Index(int row, int column) { return (row - 1) * Screen::kColumns + (column - 1); }
 
 void KeepShorter(std::string& best, std::string candidate) {
   if (candidate.size() < best.size()) best = std::move(candidate);
@@ -131,14 +118,14 @@ std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t 
   // (Only a child's text that the program has not written over since.)
   const int lines = static_cast<int>(std::min<std::uint64_t>(scrolled, 24));
   bool foreign_kept = false;
-  for (int i = Index(1 + lines, 1); i < Index(25, 1) && !foreign_kept; ++i) {
+  for (int i = CellIndex(1 + lines, 1); i < CellIndex(25, 1) && !foreign_kept; ++i) {
     foreign_kept = shown.cells[static_cast<std::size_t>(i)] == kForeign &&
                    screen.WrittenAt(i - lines * Screen::kColumns) <= foreign_until_;
   }
   if (scrolled > 0 && scrolled < 24 && !shown.clear_first && (!body.empty() || foreign_kept)) {
     Shown moved = shown;
-    for (int i = 0; i < Index(25 - lines, 1); ++i) moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
-    for (int i = Index(25 - lines, 1); i < Index(25, 1); ++i) moved.cells[i] = kUnknown;
+    for (int i = 0; i < CellIndex(25 - lines, 1); ++i) moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
+    for (int i = CellIndex(25 - lines, 1); i < CellIndex(25, 1); ++i) moved.cells[i] = kUnknown;
     // The new rows take whatever colours the terminal fills with, so they
     // count as unknown; the margins' reset puts the cursor at the top left.
     std::string scroll = "\x1b[1;24r\x1b[24H";
@@ -174,7 +161,7 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
     return held != CellAt(memory, i);
   };
   int first_change = -1;
-  for (int i = 0; i < kCells; ++i) {
+  for (int i = 0; i < Screen::kCells; ++i) {
     if (changed(i)) {
       first_change = i;
       break;
@@ -185,7 +172,7 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
       out += "\x1b[?25l";
       shown.cursor_shown = 0;
     }
-    for (int i = first_change; i < kCells; ++i) {
+    for (int i = first_change; i < Screen::kCells; ++i) {
       if (!changed(i)) continue;
       const std::uint32_t cell = CellAt(memory, i);
       const int row = i / Screen::kColumns + 1;
@@ -248,7 +235,7 @@ std::string Renderer::Move(const Shown& shown, int row, int column, const Screen
       std::string rewrite;
       bool usable = shown.attribute >= 0;
       for (int c = from; usable && c < column; ++c) {
-        const int i = Index(row, c);
+        const int i = CellIndex(row, c);
         const std::uint32_t cell = shown.cells[static_cast<std::size_t>(i)];
         usable = cell == CellAt(memory, i) && static_cast<int>(cell >> 8) == shown.attribute;
         if (usable) rewrite += GlyphUtf8(static_cast<std::uint8_t>(cell & 0xFF));
@@ -267,17 +254,15 @@ std::string Renderer::Move(const Shown& shown, int row, int column, const Screen
 void Renderer::AppendColour(std::string& out, int colour, bool background) const {
   if (truecolor_) {
     out += background ? "48;2;" : "38;2;";
-    for (int k = 0; k < 3; ++k) {
-      if (k > 0) out += ';';
-      AppendNumber(out, kPalette[colour][k]);
-    }
+    const Rgb& rgb = kVgaPalette[static_cast<std::size_t>(colour)];
+    AppendNumber(out, rgb.red);
+    out += ';';
+    AppendNumber(out, rgb.green);
+    out += ';';
+    AppendNumber(out, rgb.blue);
     return;
   }
-  if (background) {
-    AppendNumber(out, 40 + kAnsi[colour & 7]);
-  } else {
-    AppendNumber(out, (colour < 8 ? 30 : 90) + kAnsi[colour & 7]);
-  }
+  AppendNumber(out, background ? SgrBackground(colour) : SgrForeground(colour));
 }
 
 void Renderer::Colours(Shown& shown, std::uint8_t attribute, std::string& out) const {

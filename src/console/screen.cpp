@@ -1,17 +1,11 @@
 #include "console/screen.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "console/failure.h"
 
 namespace console {
-
-namespace {
-constexpr int Offset(int row, int column) {
-  return ((row - 1) * Screen::kColumns + (column - 1)) * 2;
-}
-}  // namespace
 
 Screen::Screen() {
   // Power-on state of a text page: blanks in light grey on black.
@@ -74,8 +68,9 @@ void Screen::Write(std::string_view text) {
 }
 
 void Screen::Put(std::uint8_t code) {
-  const int at = Offset(row_, column_);
-  stamps_[static_cast<std::size_t>(at / 2)] = ++clock_;
+  const int cell = CellIndex(row_, column_);
+  const int at = CellOffset(cell);
+  stamps_[static_cast<std::size_t>(cell)] = ++clock_;
   if (memory_[at] != code || memory_[at + 1] != attribute_) {
     memory_[at] = code;
     memory_[at + 1] = attribute_;
@@ -111,23 +106,19 @@ void Screen::EndLine() {
 
 void Screen::Scroll() {
   // Rows 2-24 move up to rows 1-23; row 25 never scrolls.
-  std::memmove(&memory_[Offset(1, 1)], &memory_[Offset(2, 1)],
-               static_cast<size_t>(Offset(25, 1) - Offset(2, 1)));
-  std::memmove(&stamps_[0], &stamps_[kColumns], sizeof(stamps_[0]) * 23 * kColumns);
+  std::copy(memory_.begin() + CellOffset(2, 1), memory_.begin() + CellOffset(25, 1), memory_.begin());
+  std::copy(stamps_.begin() + CellIndex(2, 1), stamps_.begin() + CellIndex(25, 1), stamps_.begin());
   ++clock_;
   for (int c = 1; c <= kColumns; ++c) {
-    memory_[Offset(24, c)] = ' ';
-    memory_[Offset(24, c) + 1] = attribute_;
-    stamps_[static_cast<std::size_t>(Offset(24, c) / 2)] = clock_;
+    SetCell(memory_, 24, c, ' ', attribute_);
+    stamps_[static_cast<std::size_t>(CellIndex(24, c))] = clock_;
   }
   ++scrolls_;
   Touch();
 }
 
-std::uint8_t Screen::CharAt(int row, int column) const { return memory_[Offset(row, column)]; }
-std::uint8_t Screen::AttrAt(int row, int column) const {
-  return memory_[Offset(row, column) + 1];
-}
+std::uint8_t Screen::CharAt(int row, int column) const { return console::CharAt(memory_, row, column); }
+std::uint8_t Screen::AttrAt(int row, int column) const { return console::AttrAt(memory_, row, column); }
 
 void Screen::ShowCursor(bool visible) {
   if (visible != cursor_visible_) Touch();

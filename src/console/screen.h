@@ -13,7 +13,8 @@ class Screen {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
-  static constexpr int kBytes = kRows * kColumns * 2;
+  static constexpr int kCells = kRows * kColumns;
+  static constexpr int kBytes = kCells * 2;
   using Memory = std::array<std::uint8_t, kBytes>;
 
   Screen();
@@ -68,8 +69,34 @@ class Screen {
   std::uint64_t scrolls_ = 0;
   std::uint64_t generation_ = 0;
   std::uint64_t clock_ = 0;
-  std::array<std::uint64_t, kRows * kColumns> stamps_{};
+  std::array<std::uint64_t, kCells> stamps_{};
 };
+
+// The cells of the page are numbered 0-1999 in row order; each takes two
+// bytes, its character and then its attribute.
+
+// The number of the cell at row 1-25, column 1-80.
+constexpr int CellIndex(int row, int column) { return (row - 1) * Screen::kColumns + (column - 1); }
+
+// Where cell `index` starts in the page: the offset of its character byte.
+constexpr int CellOffset(int index) { return index * 2; }
+
+// Where the cell at row 1-25, column 1-80 starts in the page.
+constexpr int CellOffset(int row, int column) { return CellOffset(CellIndex(row, column)); }
+
+// The character and the attribute of a cell of a page.
+inline std::uint8_t CharAt(const Screen::Memory& page, int row, int column) {
+  return page[CellOffset(row, column)];
+}
+inline std::uint8_t AttrAt(const Screen::Memory& page, int row, int column) {
+  return page[CellOffset(row, column) + 1];
+}
+
+// Gives a cell of a page its character and attribute.
+inline void SetCell(Screen::Memory& page, int row, int column, std::uint8_t character, std::uint8_t attribute) {
+  page[CellOffset(row, column)] = character;
+  page[CellOffset(row, column) + 1] = attribute;
+}
 
 // PC attribute byte for a foreground 0-31 and a background 0-7.
 constexpr std::uint8_t MakeAttribute(int foreground, int background) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace pix {
@@ -16,22 +17,6 @@ constexpr long kRowCap = 1000000000;
 
 constexpr std::uint8_t kEndOfFile = 26;
 constexpr std::uint8_t kEscape = 27;
-
-// ANSI colour order (red first) to PC order (blue first).
-constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The code page 437 byte whose glyph is this character, or -1. The
-// pictures of bytes 1-31 and 127 count too: a terminal shows them.
-int ByteOfGlyph(char32_t character) {
-  const int byte = console::ByteOfCharacter(character);
-  if (byte >= 0) return byte;
-  if (character < 0x80) return -1;
-  for (int code = 1; code < 32; ++code) {
-    if (console::GlyphOf(static_cast<std::uint8_t>(code)) == character) return code;
-  }
-  if (console::GlyphOf(127) == character) return 127;
-  return -1;
-}
 
 }  // namespace
 
@@ -126,59 +111,34 @@ AnsiError AnsiConverter::Finish() {
     error_ = AnsiError::kCutOff;
     error_offset_ = sequence_start_;
   }
-  if (!done() && utf8_left_ > 0) {
-    utf8_left_ = 0;
+  if (!done() && utf8_.held() > 0) {
+    utf8_.Reset();
     Unmapped();  // the input ends inside a character
   }
   return error_;
 }
 
 void AnsiConverter::TextByte(std::uint8_t byte) {
-  if (options_.utf8 && (byte >= 0x80 || utf8_left_ > 0)) {
-    Utf8Byte(byte);
-  } else {
+  if (!options_.utf8 || (byte < 0x80 && utf8_.held() == 0)) {
     Text(byte);
+    return;
   }
-}
-
-void AnsiConverter::Utf8Byte(std::uint8_t byte) {
-  if (utf8_left_ > 0) {
-    if ((byte & 0xC0) == 0x80) {
-      code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
-      if (--utf8_left_ > 0) return;
-      const bool valid = code_point_ >= utf8_least_ && code_point_ <= 0x10FFFF &&
-                         !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
-      const int code = valid ? ByteOfGlyph(code_point_) : -1;
-      if (code < 0) {
-        Unmapped();
-      } else {
+  const console::Utf8Step step = utf8_.Feed(byte);
+  switch (step.kind) {
+    case console::Utf8Step::Kind::kNeedMore:
+      break;
+    case console::Utf8Step::Kind::kDone:
+      if (const int code = console::ByteOfGlyph(step.character); code >= 0) {
         Put(static_cast<std::uint8_t>(code));
+      } else {
+        Unmapped();
       }
-      return;
-    }
-    // A character cut short: it counts as one bad character, and this byte
-    // is read afresh.
-    utf8_left_ = 0;
-    Unmapped();
-    if (byte < 0x80) {
-      Text(byte);
-      return;
-    }
-  }
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    code_point_ = byte & 0x1Fu;
-    utf8_left_ = 1;
-    utf8_least_ = 0x80;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    code_point_ = byte & 0x0Fu;
-    utf8_left_ = 2;
-    utf8_least_ = 0x800;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    code_point_ = byte & 0x07u;
-    utf8_left_ = 3;
-    utf8_least_ = 0x10000;
-  } else {
-    Unmapped();  // a stray continuation byte or no UTF-8 lead byte
+      break;
+    case console::Utf8Step::Kind::kInvalid:
+      // One bad character; a byte that broke a character off is read afresh.
+      Unmapped();
+      if (step.again) TextByte(byte);
+      break;
   }
 }
 
@@ -229,10 +189,9 @@ void AnsiConverter::Put(std::uint8_t code) {
   wrapped_to_row_ = 0;
   last_text_row_ = std::max(last_text_row_, row_);
   if (row_ <= kRows) {
-    const std::size_t at = static_cast<std::size_t>(((row_ - 1) * kColumns + (column_ - 1)) * 2);
-    image_[at] = code;
-    image_[at + 1] = Attribute();
-    if (image_[at + 1] & 0x80) used_bit7_ = true;
+    const std::uint8_t attribute = Attribute();
+    console::SetCell(image_, static_cast<int>(row_), static_cast<int>(column_), code, attribute);
+    if (attribute & 0x80) used_bit7_ = true;
   }
   // As on the DOS screen, writing column 80 puts the cursor on the next row
   // at once; a terminal keeps it on column 80 until the next character.
@@ -348,9 +307,7 @@ void AnsiConverter::Erase(long from_row, long from_column, long to_row, long to_
     const long first = r == from_row ? from_column : 1;
     const long last = r == to_row ? to_column : kColumns;
     for (long c = first; c <= last; ++c) {
-      const std::size_t at = static_cast<std::size_t>(((r - 1) * kColumns + (c - 1)) * 2);
-      image_[at] = ' ';
-      image_[at + 1] = attribute;
+      console::SetCell(image_, static_cast<int>(r), static_cast<int>(c), ' ', attribute);
       if (attribute & 0x80) used_bit7_ = true;
     }
   }
@@ -400,8 +357,8 @@ void AnsiConverter::Graphics() {
 }
 
 std::uint8_t AnsiConverter::Attribute() const {
-  int fore = kPcColour[foreground_ & 7];
-  int back = kPcColour[background_ & 7];
+  int fore = console::PcOfAnsi(foreground_);
+  int back = console::PcOfAnsi(background_);
   const bool bright = bold_ || (foreground_ & 8) != 0;
   if (reverse_) std::swap(fore, back);
   // Bit 7 is blink, or with iCE colours a bright background; either way the

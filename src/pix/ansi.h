@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/screen.h"
 
 namespace pix {
@@ -102,7 +103,6 @@ class AnsiConverter {
 
   void TextByte(std::uint8_t byte);  // text, decoded as UTF-8 with utf8
   void Text(std::uint8_t byte);
-  void Utf8Byte(std::uint8_t byte);
   void Unmapped();
   void Put(std::uint8_t code);
   void Sequence(std::uint8_t final_byte);
@@ -124,11 +124,8 @@ class AnsiConverter {
   bool used_bit7_ = false;
   std::size_t unmapped_ = 0;
 
-  // A UTF-8 character being read: its code point so far and how many
-  // continuation bytes are still to come.
-  char32_t code_point_ = 0;
-  int utf8_left_ = 0;
-  char32_t utf8_least_ = 0;  // the smallest code point of that length
+  // With utf8: the UTF-8 character being read.
+  console::Utf8Decoder utf8_;
 
   // The cursor on an 80-column canvas that grows downwards; rows past 25
   // are not kept.

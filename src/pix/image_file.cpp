@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cli/program.h"
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace pix {
@@ -85,8 +86,6 @@ bool OpenRegular(const std::string& path, File& file, struct stat& status, std::
   (void)path;
   return true;
 }
-
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
@@ -222,23 +221,22 @@ bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::strin
 std::string ImageToAnsi(const Image& image) {
   std::string out;
   out.reserve(image.size() * 3);
-  for (int row = 0; row < console::Screen::kRows; ++row) {
+  for (int row = 1; row <= console::Screen::kRows; ++row) {
     int current = -1;
-    for (int column = 0; column < console::Screen::kColumns; ++column) {
-      const std::size_t at = static_cast<std::size_t>((row * console::Screen::kColumns + column) * 2);
-      const int attribute = image[at + 1];
+    for (int column = 1; column <= console::Screen::kColumns; ++column) {
+      const int attribute = console::AttrAt(image, row, column);
       if (attribute != current) {
         const int fore = attribute & 15;
         const int back = (attribute >> 4) & 7;
         out += "\x1b[0;";
-        out += std::to_string((fore >= 8 ? 90 : 30) + kPcToAnsi[fore & 7]);
+        out += std::to_string(console::SgrForeground(fore));
         out += ';';
-        out += std::to_string(40 + kPcToAnsi[back]);
+        out += std::to_string(console::SgrBackground(back));
         if (attribute & 0x80) out += ";5";
         out += 'm';
         current = attribute;
       }
-      out += console::GlyphUtf8(image[at]);
+      out += console::GlyphUtf8(console::CharAt(image, row, column));
     }
     out += "\x1b[0m\n";
   }

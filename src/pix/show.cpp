@@ -15,10 +15,9 @@ void PaintImage(const Image& image) {
   for (int r = 1; r <= console::Screen::kRows; ++r) {
     console::MoveCursor(r, 1);
     for (int c = 1; c <= console::Screen::kColumns; ++c) {
-      const std::size_t at = static_cast<std::size_t>(((r - 1) * console::Screen::kColumns + (c - 1)) * 2);
-      const int a = image[at + 1];
+      const int a = console::AttrAt(image, r, c);
       console::SetColours(a % 16 + (a > 127 ? 16 : 0), (a / 16) & 7);
-      console::WriteText(console::CharText(image[at]));
+      console::WriteText(console::CharText(console::CharAt(image, r, c)));
     }
   }
 }

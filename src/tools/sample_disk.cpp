@@ -38,45 +38,10 @@ std::vector<std::string_view> Lines(std::string_view text) {
 // Decodes one UTF-8 character from the front of `text`; nullopt when the
 // bytes are not well-formed UTF-8.
 std::optional<char32_t> NextCharacter(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  int length = 0;
-  char32_t value = 0;
-  if (lead < 0x80) {
-    length = 1;
-    value = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < static_cast<std::size_t>(length)) return std::nullopt;
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  text.remove_prefix(static_cast<std::size_t>(length));
-  return value;
-}
-
-// The byte whose glyph is the character. Typed characters first; then the
-// glyphs of the control codes (1-31 and 127), which a picture may show.
-int ByteOfGlyph(char32_t character) {
-  const int byte = console::ByteOfCharacter(character);
-  if (byte >= 0 || character == U' ') return byte;
-  for (int code = 1; code < 128; ++code) {
-    if ((code < 32 || code == 127) && console::GlyphOf(static_cast<std::uint8_t>(code)) == character) {
-      return code;
-    }
-  }
-  return -1;
+  const console::Utf8Step step = console::FrontCharacter(text);
+  if (step.kind != console::Utf8Step::Kind::kDone) return std::nullopt;
+  text.remove_prefix(step.length);
+  return step.character;
 }
 
 // The code page 437 bytes of one line of UTF-8 text.
@@ -86,7 +51,7 @@ std::string LineBytes(std::string_view line, const std::string& source, int numb
   while (!line.empty()) {
     const std::optional<char32_t> character = NextCharacter(line);
     if (!character) Refuse(source, number, "not UTF-8");
-    const int byte = ByteOfGlyph(*character);
+    const int byte = console::ByteOfGlyph(*character);
     if (byte < 0) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*character));
