@@ -426,10 +426,10 @@ TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
     const char* says;
   };
   const std::vector<Case> cases = {
-      {"exact.pix", 4000, 0, "usable (4000 bytes)"},
-      {"longer.pix", 4001, 0, "usable; the 1 byte after the first 4000 is ignored"},
-      {"longest.pix", 4002, 0, "usable; the 2 bytes after the first 4000 are ignored"},
-      {"short.pix", 3999, 1, "not usable: only 3999 bytes"},
+      {"exact.pix", 4000, 0, "usable (4,000 bytes)"},
+      {"longer.pix", 4001, 0, "usable; the 1 byte after the first 4,000 is ignored"},
+      {"longest.pix", 4002, 0, "usable; the 2 bytes after the first 4,000 are ignored"},
+      {"short.pix", 3999, 1, "not usable: only 3,999 bytes"},
       {"tiny.pix", 1, 1, "not usable: only 1 byte;"},
       {"empty.pix", 0, 1, "not usable: only 0 bytes"},
       {"missing.pix", -1, 1, "not usable: missing"},

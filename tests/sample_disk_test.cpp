@@ -250,15 +250,15 @@ TEST(SampleDiskSources, MistakesAreReportedWithTheirLine) {
     try {
       tools::MakeScreenImage(c.screen, c.colours);
       ADD_FAILURE() << "accepted";
-    } catch (const tools::SourceError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    } catch (const console::Failure& error) {
+      EXPECT_NE(error.what.find(c.message), std::string::npos) << error.what;
     }
   }
 
   EXPECT_EQ(tools::MakeDosText("£1 ►\n\nend"), "\x9c" "1 \x10\r\n\r\nend\r\n\x1a");
-  EXPECT_THROW(tools::MakeDosText("a\r\n"), tools::SourceError);
-  EXPECT_THROW(tools::MakeDosText("a\tb\n"), tools::SourceError);
-  EXPECT_THROW(tools::MakeDosText("\xc0\xaf\n"), tools::SourceError);  // an overlong slash
+  EXPECT_THROW(tools::MakeDosText("a\r\n"), console::Failure);
+  EXPECT_THROW(tools::MakeDosText("a\tb\n"), console::Failure);
+  EXPECT_THROW(tools::MakeDosText("\xc0\xaf\n"), console::Failure);  // an overlong slash
 }
 
 }  // namespace

@@ -43,10 +43,6 @@ int Print(const std::string& text, const char* program) {
   return Delivered(stdout, stderr, program) ? 0 : kWriteError;
 }
 
-std::string Count(unsigned long long n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string Quoted(const std::string& argument) {
   std::string text = "'";
   for (const char c : argument) {

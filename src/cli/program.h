@@ -26,9 +26,6 @@ bool Delivered(std::FILE* out, std::FILE* err, const char* program);
 // exit status: 0, or kWriteError when it could not be written.
 int Print(const std::string& text, const char* program);
 
-// A count with its noun in agreement: "1 byte", "2 bytes", "0 bytes".
-std::string Count(unsigned long long n, const char* one, const char* many);
-
 // An argument as the messages show it: in single quotes, each control
 // character as a backslash and three octal digits, so that no argument can
 // send the terminal a sequence of its own.

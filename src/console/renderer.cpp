@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "console/ansi.h"
 #include "console/colours.h"
 #include "console/cp437.h"
 
@@ -13,14 +14,14 @@ namespace {
 
 // "ESC [ n X", with n left out when it is 1.
 std::string Csi(int n, char final) {
-  std::string s = "\x1b[";
+  std::string s = ansi::kCsi;
   if (n != 1) AppendNumber(s, n);
   s += final;
   return s;
 }
 
 std::string CursorPosition(int row, int column) {
-  std::string s = "\x1b[";
+  std::string s = ansi::kCsi;
   if (row != 1 || column != 1) AppendNumber(s, row);
   if (column != 1) {
     s += ';';
@@ -104,7 +105,7 @@ std::string Renderer::Frame(const Screen& screen) {
     body = Changes(chosen, screen, scrolled, true);
   }
   shown_ = chosen;
-  return "\x1b[?2026h" + body + "\x1b[?2026l";
+  return ansi::kBeginUpdate + body + ansi::kEndUpdate;
 }
 
 std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled, bool hide_cursor) const {
@@ -128,9 +129,9 @@ std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t 
     for (int i = CellIndex(25 - lines, 1); i < CellIndex(25, 1); ++i) moved.cells[i] = kUnknown;
     // The new rows take whatever colours the terminal fills with, so they
     // count as unknown; the margins' reset puts the cursor at the top left.
-    std::string scroll = "\x1b[1;24r\x1b[24H";
+    std::string scroll = std::string(ansi::kScrollRows1To24) + ansi::kRow24;
     scroll.append(static_cast<std::size_t>(lines), '\n');
-    scroll += "\x1b[r";
+    scroll += ansi::kWholeScrollRegion;
     moved.row = 1;
     moved.column = 1;
     std::string alternative = scroll + Paint(moved, screen, hide_cursor);
@@ -147,7 +148,9 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
   const Screen::Memory& memory = screen.memory();
   std::string out;
   if (shown.clear_first) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    out += ansi::kPlainColours;
+    out += ansi::kHome;
+    out += ansi::kEraseScreen;
     shown.clear_first = false;
     shown.row = 1;
     shown.column = 1;
@@ -169,7 +172,7 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
   }
   if (first_change >= 0) {
     if (hide_cursor && shown.cursor_shown != 0) {
-      out += "\x1b[?25l";
+      out += ansi::kHideCursor;
       shown.cursor_shown = 0;
     }
     for (int i = first_change; i < Screen::kCells; ++i) {
@@ -197,11 +200,11 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
       shown.column = screen.column();
     }
     if (shown.cursor_shown != 1) {
-      out += "\x1b[?25h";
+      out += ansi::kShowCursor;
       shown.cursor_shown = 1;
     }
   } else if (shown.cursor_shown != 0) {
-    out += "\x1b[?25l";
+    out += ansi::kHideCursor;
     shown.cursor_shown = 0;
   }
   return out;
@@ -287,7 +290,7 @@ void Renderer::Colours(Shown& shown, std::uint8_t attribute, std::string& out) c
     if (((old >> 4) & 7) != background) add([&] { AppendColour(parameters, background, true); });
     if (((old & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
   }
-  out += "\x1b[";
+  out += ansi::kCsi;
   out += parameters;
   out += 'm';
   shown.attribute = attribute;

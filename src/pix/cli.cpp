@@ -1,12 +1,13 @@
 #include "pix/cli.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "cli/program.h"
+#include "console/failure.h"
+#include "console/posix/io.h"
 #include "pix/image_file.h"
 
 namespace pix {
@@ -47,20 +48,6 @@ bool Output(const PixIo& io, const std::string& text) {
   return cli::Delivered(io.out, io.err, kProgram);
 }
 
-// Writes all of `bytes`; false on an error.
-bool WriteAll(int fd, const void* bytes, std::size_t count) {
-  const char* p = static_cast<const char*>(bytes);
-  while (count > 0) {
-    const ssize_t n = ::write(fd, p, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // How a row of 80 characters ends in a screen image.
 constexpr char kColumn80[] =
@@ -72,9 +59,10 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
     return kUsage;
   }
   AnsiFileResult result;
-  std::string problem;
-  if (!ConvertAnsiFile(input, result, problem, utf8)) {
-    Say(io.err, "torvanel-pix: " + input + ": " + problem);
+  try {
+    result = ConvertAnsiFile(input, utf8);
+  } catch (const console::Failure& failure) {
+    Say(io.err, "torvanel-pix: " + input + ": " + failure.what);
     return kFailed;
   }
   if (result.sauce.ice_colours && result.used_bit7) {
@@ -83,7 +71,7 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
   }
   if (result.unmapped > 0) {
     Say(io.err, "torvanel-pix: " + input + ": note: " +
-                    cli::Count(result.unmapped, "character has", "characters have") +
+                    console::Count(static_cast<long long>(result.unmapped), "character has", "characters have") +
                     " no code page 437 glyph or is not UTF-8; drawn as '?'");
   }
   // Warnings: the image is written, but likely not what the author meant.
@@ -97,20 +85,21 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
   }
   if (result.dropped_rows > 0) {
     Say(io.err, "torvanel-pix: " + input + ": warning: text on " +
-                    cli::Count(static_cast<unsigned long long>(result.dropped_rows), "row", "rows") +
+                    console::Count(result.dropped_rows, "row", "rows") +
                     " past row 25 dropped; a screen image has 25 rows");
   }
   if (output.empty()) {
     return Output(io, std::string(result.image.begin(), result.image.end())) ? kOk : kFailed;
   }
-  const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  console::posix::UniqueFd fd(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) {
     Say(io.err, "torvanel-pix: " + output + ": " + std::strerror(errno));
     return kFailed;
   }
-  const bool written = WriteAll(fd, result.image.data(), result.image.size());
+  const std::string_view bytes(reinterpret_cast<const char*>(result.image.data()), result.image.size());
+  const bool written = console::posix::WriteAll(fd.get(), bytes);
   const int saved = errno;
-  if (::close(fd) != 0 || !written) {
+  if (fd.Close() != 0 || !written) {
     Say(io.err, "torvanel-pix: " + output + ": " + std::strerror(written ? errno : saved));
     return kFailed;
   }
@@ -164,9 +153,10 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   }
 
   Image image;
-  std::string problem;
-  if (!ReadImage(file, image, problem)) {
-    Say(io.err, "torvanel-pix: " + file + ": " + problem);
+  try {
+    image = ReadImage(file);
+  } catch (const console::Failure& failure) {
+    Say(io.err, "torvanel-pix: " + file + ": " + failure.what);
     return kFailed;
   }
   if (command == "to-ansi") {

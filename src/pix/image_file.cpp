@@ -11,99 +11,36 @@
 #include "cli/program.h"
 #include "console/colours.h"
 #include "console/cp437.h"
+#include "console/failure.h"
+#include "console/posix/io.h"
 
 namespace pix {
 
 namespace {
 
-// An open file descriptor, closed on leaving.
-class File {
- public:
-  explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-    if (fd_ >= 0) {
-      // Non-blocking only for the open itself (a FIFO without a writer).
-      const int flags = ::fcntl(fd_, F_GETFL);
-      if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    }
-  }
-  ~File() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  int fd() const { return fd_; }
+using console::posix::ReadAll;
+using console::posix::UniqueFd;
 
- private:
-  int fd_;
-};
-
-// Reads up to `count` bytes at the current position, retrying short reads.
-// Returns the bytes read, or -1 on an error (errno set).
-long ReadFully(int fd, char* into, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(fd, into + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<long>(done);
-}
-
-long ReadAt(int fd, char* into, std::size_t count, off_t at) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd, into + done, count - done, at + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<long>(done);
-}
-
-std::string ErrnoText() { return std::strerror(errno); }
-
-// Opens a file that must be a regular one.
-bool OpenRegular(const std::string& path, File& file, struct stat& status, std::string& problem) {
-  if (file.fd() < 0) {
-    problem = ErrnoText();
-    return false;
-  }
-  if (::fstat(file.fd(), &status) != 0) {
-    problem = ErrnoText();
-    return false;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    problem = S_ISDIR(status.st_mode) ? "a directory, not a file" : "not a regular file";
-    return false;
-  }
-  (void)path;
-  return true;
+// Opens a file that must be a regular one, without hanging on a FIFO.
+UniqueFd OpenRegular(const std::string& path, struct stat& status) {
+  UniqueFd fd = console::posix::OpenWithoutHanging(path, O_RDONLY, /*keep_non_blocking=*/false);
+  if (!fd || ::fstat(fd.get(), &status) != 0) console::Fail(std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) console::Fail(S_ISDIR(status.st_mode) ? "a directory, not a file" : "not a regular file");
+  return fd;
 }
 
 }  // namespace
 
-bool ReadImage(const std::string& path, Image& image, std::string& problem) {
-  File file(path);
+Image ReadImage(const std::string& path) {
   struct stat status {};
-  if (!OpenRegular(path, file, status, problem)) return false;
-  const long n = ReadFully(file.fd(), reinterpret_cast<char*>(image.data()), image.size());
-  if (n < 0) {
-    problem = ErrnoText();
-    return false;
-  }
+  const UniqueFd fd = OpenRegular(path, status);
+  Image image;
+  const long n = ReadAll(fd.get(), reinterpret_cast<char*>(image.data()), image.size());
+  if (n < 0) console::Fail(std::strerror(errno));
   if (static_cast<std::size_t>(n) < image.size()) {
-    problem = "only " + cli::Count(static_cast<unsigned long long>(n), "byte", "bytes") +
-              "; a screen image has 4000";
-    return false;
+    console::Fail("only " + console::Count(n, "byte", "bytes") + "; a screen image has 4,000");
   }
-  return true;
+  return image;
 }
 
 Verdict CheckImage(const std::string& path) {
@@ -114,7 +51,7 @@ Verdict CheckImage(const std::string& path) {
     if (errno == ENOENT) {
       verdict.text = std::string("not usable: missing (the menu would create it empty)") + kEnds;
     } else {
-      verdict.text = "not usable: " + ErrnoText() + kEnds;
+      verdict.text = "not usable: " + std::string(std::strerror(errno)) + kEnds;
     }
     return verdict;
   }
@@ -124,34 +61,30 @@ Verdict CheckImage(const std::string& path) {
     return verdict;
   }
   Image image;
-  std::string problem;
-  if (!ReadImage(path, image, problem)) {
-    verdict.text = "not usable: " + problem + kEnds;
+  try {
+    image = ReadImage(path);
+  } catch (const console::Failure& failure) {
+    verdict.text = "not usable: " + failure.what + kEnds;
     return verdict;
   }
   verdict.usable = true;
   const auto size = static_cast<unsigned long long>(status.st_size);
   if (size > image.size()) {
     const unsigned long long extra = size - image.size();
-    verdict.text = "usable; the " + cli::Count(extra, "byte", "bytes") + " after the first 4000 " +
+    verdict.text = "usable; the " + console::Count(static_cast<long long>(extra), "byte", "bytes") + " after the first 4,000 " +
                    (extra == 1 ? "is" : "are") + " ignored";
   } else {
-    verdict.text = "usable (4000 bytes)";
+    verdict.text = "usable (4,000 bytes)";
   }
   return verdict;
 }
 
-bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::string& problem, bool utf8) {
-  File file(path);
+AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8) {
+  AnsiFileResult result;
   struct stat status {};
-  if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0) {
-    problem = ErrnoText();
-    return false;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    problem = "a directory, not a file";
-    return false;
-  }
+  const UniqueFd file = console::posix::OpenWithoutHanging(path, O_RDONLY, /*keep_non_blocking=*/false);
+  if (!file || ::fstat(file.get(), &status) != 0) console::Fail(std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) console::Fail("a directory, not a file");
 
   // The art ends where its SAUCE record (and comment block) begins, if it
   // has one; a regular file is read from its end for it first.
@@ -160,21 +93,15 @@ bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::strin
   if (S_ISREG(status.st_mode) && static_cast<unsigned long long>(status.st_size) >= kSauceBytes) {
     const off_t size = status.st_size;
     char record[kSauceBytes];
-    const long n = ReadAt(file.fd(), record, kSauceBytes, size - static_cast<off_t>(kSauceBytes));
-    if (n < 0) {
-      problem = ErrnoText();
-      return false;
-    }
+    const long n = ReadAll(file.get(), record, kSauceBytes, size - static_cast<off_t>(kSauceBytes));
+    if (n < 0) console::Fail(std::strerror(errno));
     if (n == static_cast<long>(kSauceBytes)) {
       const std::size_t comments = static_cast<unsigned char>(record[104]);
       const off_t comment_at = size - static_cast<off_t>(kSauceBytes + 5 + comments * kCommentLineBytes);
       char head[5] = {};
       long head_n = 0;
-      if (comments > 0 && comment_at >= 0) head_n = ReadAt(file.fd(), head, 5, comment_at);
-      if (head_n < 0) {
-        problem = ErrnoText();
-        return false;
-      }
+      if (comments > 0 && comment_at >= 0) head_n = ReadAll(file.get(), head, 5, comment_at);
+      if (head_n < 0) console::Fail(std::strerror(errno));
       result.sauce = ParseSauce(std::string_view(record, kSauceBytes),
                                 std::string_view(head, static_cast<std::size_t>(head_n)));
       if (result.sauce.present) {
@@ -192,22 +119,21 @@ bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::strin
   while (!converter.done() && taken < data_end) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<unsigned long long>(sizeof buffer, data_end - taken));
-    const ssize_t n = ::read(file.fd(), buffer, want);
+    const ssize_t n = ::read(file.get(), buffer, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      problem = ErrnoText();
-      return false;
+      console::Fail(std::strerror(errno));
     }
     if (n == 0) break;
     taken += static_cast<unsigned long long>(n);
     converter.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
   if (converter.Finish() != AnsiError::kNone) {
-    problem = ErrorText(converter.error());
+    std::string problem = ErrorText(converter.error());
     if (converter.error() != AnsiError::kTooLong) {
       problem += " (byte " + std::to_string(converter.error_offset()) + ")";
     }
-    return false;
+    console::Fail(problem);
   }
   result.image = converter.image();
   result.used_bit7 = converter.used_bit7();
@@ -215,7 +141,7 @@ bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::strin
   result.dropped_rows = converter.dropped_rows();
   result.empty_row_line_ends = converter.empty_row_line_ends();
   result.first_empty_row = converter.first_empty_row();
-  return true;
+  return result;
 }
 
 std::string ImageToAnsi(const Image& image) {

@@ -9,9 +9,9 @@
 
 namespace pix {
 
-// Reads the first 4,000 bytes of a screen image. On failure returns false
-// and says why in a few words (`problem`).
-bool ReadImage(const std::string& path, Image& image, std::string& problem);
+// Reads the first 4,000 bytes of a screen image. Throws console::Failure
+// saying why in a few words when it cannot.
+Image ReadImage(const std::string& path);
 
 // Whether the menu can use a file as its SCREEN.PIX, in one line without
 // the file's name ("usable", "not usable: ...").
@@ -23,8 +23,8 @@ Verdict CheckImage(const std::string& path);
 
 // Converts an ANSI art file, read in pieces; the SAUCE record decides iCE
 // colours and is never taken as art. With `utf8` the file is UTF-8 text as
-// a terminal shows it (see AnsiOptions). On failure returns false with a
-// problem in a few words.
+// a terminal shows it (see AnsiOptions). Throws console::Failure saying
+// why in a few words when it cannot.
 struct AnsiFileResult {
   Image image;
   Sauce sauce;
@@ -34,8 +34,7 @@ struct AnsiFileResult {
   std::size_t empty_row_line_ends = 0;
   long first_empty_row = 0;
 };
-bool ConvertAnsiFile(const std::string& path, AnsiFileResult& result, std::string& problem,
-                     bool utf8 = false);
+AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8 = false);
 
 // The image as UTF-8 text in 16-colour SGR: each row's cells as their code
 // page 437 glyphs, blink as SGR 5, each row ending with a reset and a

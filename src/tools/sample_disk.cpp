@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/failure.h"
 
 namespace tools {
 
@@ -16,7 +17,7 @@ constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
 [[noreturn]] void Refuse(const std::string& source, int line, const std::string& what) {
-  throw SourceError(source + " line " + std::to_string(line) + ": " + what);
+  console::Fail(source + " line " + std::to_string(line) + ": " + what);
 }
 
 // The lines of a text, without their line ends; a last line without an end

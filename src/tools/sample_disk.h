@@ -1,17 +1,12 @@
-// Building the files of the sample disk from their readable sources.
+// Building the files of the sample disk from their readable sources. A
+// source that cannot be turned into disk bytes throws console::Failure,
+// whose `what` names the source and the line.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace tools {
-
-// A source that cannot be turned into disk bytes; what() names the line.
-class SourceError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The 4,000-byte menu screen image from its two layers.
 //

@@ -28,6 +28,6 @@ E2E_NAME="pix_show (short file)"
 e2e_make_pix menu 3999
 e2e_start show SCREEN.PIX
 e2e_wait_end 1
-e2e_wait_text "SCREEN.PIX: only 3999 bytes"
+e2e_wait_text "SCREEN.PIX: only 3,999 bytes"
 e2e_stop
 e2e_pass

@@ -49,6 +49,21 @@ bool WriteAll(int fd, std::string_view bytes, std::size_t* written) {
   return ok;
 }
 
+long ReadAll(int fd, char* into, std::size_t count, long long at) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = at < 0 ? read(fd, into + done, count - done)
+                             : pread(fd, into + done, count - done, static_cast<off_t>(at + static_cast<long long>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
 bool ReadAvailable(int fd, std::string& out, std::size_t limit) {
   char buffer[4096];
   for (;;) {

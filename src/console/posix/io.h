@@ -46,6 +46,12 @@ bool MakePipe(UniqueFd& read_end, UniqueFd& write_end, bool non_blocking = false
 // a write that takes nothing); `written`, when given, says how many went.
 bool WriteAll(int fd, std::string_view bytes, std::size_t* written = nullptr);
 
+// Reads up to `count` bytes into `into`, through short reads and
+// interruptions, from the current position or, when `at` is not negative,
+// from that offset. Returns how many came (fewer at the end), or -1 with
+// errno set.
+long ReadAll(int fd, char* into, std::size_t count, long long at = -1);
+
 // Reads what is there without waiting, on a descriptor that does not block,
 // appending at most `limit` bytes to `out` (the rest is read and dropped).
 // True while the other end may still write; false at its end or on an
