@@ -367,19 +367,24 @@ std::uint8_t AnsiConverter::Attribute() const {
   return static_cast<std::uint8_t>(fore | (bright ? 8 : 0) | (back << 4) | (bit7 ? 0x80 : 0));
 }
 
+Conversion AnsiConverter::Result() const {
+  Conversion result;
+  result.image = image();
+  result.error = error();
+  result.error_offset = error_offset();
+  result.used_bit7 = used_bit7();
+  result.unmapped = unmapped();
+  result.dropped_rows = dropped_rows();
+  result.empty_row_line_ends = empty_row_line_ends();
+  result.first_empty_row = first_empty_row();
+  return result;
+}
+
 Conversion ConvertAnsi(std::string_view input, AnsiOptions options) {
   AnsiConverter converter(options);
   converter.Feed(input);
-  Conversion result;
-  result.error = converter.Finish();
-  result.error_offset = converter.error_offset();
-  result.image = converter.image();
-  result.used_bit7 = converter.used_bit7();
-  result.unmapped = converter.unmapped();
-  result.dropped_rows = converter.dropped_rows();
-  result.empty_row_line_ends = converter.empty_row_line_ends();
-  result.first_empty_row = converter.first_empty_row();
-  return result;
+  converter.Finish();
+  return converter.Result();
 }
 
 const char* ErrorText(AnsiError error) {

@@ -63,6 +63,18 @@ constexpr long kMaxMove = 9999;
 // ANSI art is small; more input than this before the end is not ANSI art.
 constexpr std::size_t kMaxInput = std::size_t{16} << 20;
 
+// What a conversion gives: the image and what was noticed on the way.
+struct Conversion {
+  Image image;
+  AnsiError error = AnsiError::kNone;
+  std::size_t error_offset = 0;
+  bool used_bit7 = false;
+  std::size_t unmapped = 0;
+  long dropped_rows = 0;
+  std::size_t empty_row_line_ends = 0;
+  long first_empty_row = 0;
+};
+
 class AnsiConverter {
  public:
   explicit AnsiConverter(AnsiOptions options = {});
@@ -77,6 +89,8 @@ class AnsiConverter {
 
   // Ends the input. Returns the first error, if any.
   AnsiError Finish();
+  // The image and what was noticed, after Finish.
+  Conversion Result() const;
 
   AnsiError error() const { return error_; }
   // Byte offset in the input where the error was found.
@@ -162,16 +176,6 @@ class AnsiConverter {
 };
 
 // Converts a whole input held in memory (for small inputs and tests).
-struct Conversion {
-  Image image;
-  AnsiError error = AnsiError::kNone;
-  std::size_t error_offset = 0;
-  bool used_bit7 = false;
-  std::size_t unmapped = 0;
-  long dropped_rows = 0;
-  std::size_t empty_row_line_ends = 0;
-  long first_empty_row = 0;
-};
 Conversion ConvertAnsi(std::string_view input, AnsiOptions options = {});
 
 // A short description of an error, for messages.

@@ -135,12 +135,7 @@ AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8) {
     }
     console::Fail(problem);
   }
-  result.image = converter.image();
-  result.used_bit7 = converter.used_bit7();
-  result.unmapped = converter.unmapped();
-  result.dropped_rows = converter.dropped_rows();
-  result.empty_row_line_ends = converter.empty_row_line_ends();
-  result.first_empty_row = converter.first_empty_row();
+  static_cast<Conversion&>(result) = converter.Result();
   return result;
 }
 

@@ -25,14 +25,8 @@ Verdict CheckImage(const std::string& path);
 // colours and is never taken as art. With `utf8` the file is UTF-8 text as
 // a terminal shows it (see AnsiOptions). Throws console::Failure saying
 // why in a few words when it cannot.
-struct AnsiFileResult {
-  Image image;
+struct AnsiFileResult : Conversion {
   Sauce sauce;
-  bool used_bit7 = false;
-  std::size_t unmapped = 0;  // characters drawn as '?' (utf8 only)
-  long dropped_rows = 0;     // see AnsiConverter
-  std::size_t empty_row_line_ends = 0;
-  long first_empty_row = 0;
 };
 AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8 = false);
 
