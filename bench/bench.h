@@ -62,7 +62,8 @@ std::string MakeBigDisk(const std::string& dir, const Disk& disk);
 void OurSession(const Setup& setup, const Disk& disk, bool idle);
 // The menu, one description shown (key 6), back, quit: the time to the
 // complete panel and the session's peak memory.
-void DescriptionSession(const Setup& setup, const std::string& dir, std::string_view marker, const char* name);
+void DescriptionSession(const Setup& setup, const std::string& dir, std::string_view marker,
+                        const char* name);
 
 // ---- Peers and floors (peers.cpp) ----
 

@@ -37,13 +37,14 @@ Figure& F(const std::string& name) {
   return figures[name];
 }
 
-void PrintFigure(const char* label, const Figure& f, const char* unit, int decimals, const std::string& note) {
+void PrintFigure(const char* label, const Figure& f, const char* unit, int decimals,
+                 const std::string& note) {
   if (f.empty()) {
     std::printf("  %-46s (not measured)\n", label);
     return;
   }
-  std::printf("  %-46s median %10.*f  min %10.*f  max %10.*f %-3s %s\n", label, decimals, f.Median(), decimals,
-              f.Min(), decimals, f.Max(), unit, note.c_str());
+  std::printf("  %-46s median %10.*f  min %10.*f  max %10.*f %-3s %s\n", label, decimals, f.Median(),
+              decimals, f.Min(), decimals, f.Max(), unit, note.c_str());
 }
 
 void PrintLatency(const char* label, const Figure& f, const std::string& note) {

@@ -22,7 +22,8 @@ struct Figure {
 // The figure of that name (made empty the first time).
 Figure& F(const std::string& name);
 
-void PrintFigure(const char* label, const Figure& f, const char* unit, int decimals, const std::string& note = "");
+void PrintFigure(const char* label, const Figure& f, const char* unit, int decimals,
+                 const std::string& note = "");
 void PrintLatency(const char* label, const Figure& f, const std::string& note = "");
 // "meets" or "MISSES" the target `limit`; nothing when either is not a number.
 std::string Verdict(double value, double limit);

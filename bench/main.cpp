@@ -33,10 +33,12 @@ namespace {
 
 void Report(const Setup& setup, bool with_dialog, bool with_big) {
   const auto m = [](const char* name) { return F(name).Median(); };
-  std::printf("\nTerminal bytes (16 colours; a bound counts glyphs, the shortest colour changes and 2 bytes (CR LF) per row reached)\n");
-  PrintFigure("first paint of the menu, bytes", F("menu paint bytes"), "B",
-              0, "bound " + std::to_string(static_cast<long>(m("menu paint bound"))) + "  " +
-                     Ratio("ratio", m("menu paint bytes"), m("menu paint bound"), 1.05));
+  std::printf(
+      "\nTerminal bytes (16 colours; a bound counts glyphs, the shortest colour changes and 2 bytes (CR LF) "
+      "per row reached)\n");
+  PrintFigure("first paint of the menu, bytes", F("menu paint bytes"), "B", 0,
+              "bound " + std::to_string(static_cast<long>(m("menu paint bound"))) + "  " +
+                  Ratio("ratio", m("menu paint bytes"), m("menu paint bound"), 1.05));
   PrintFigure("repaint of the menu after N, bytes", F("repaint bytes"), "B", 0,
               "bound " + std::to_string(static_cast<long>(m("repaint bound"))) + "  " +
                   Ratio("ratio", m("repaint bytes"), m("repaint bound"), 1.05));
@@ -50,11 +52,14 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
               "bound " + std::to_string(m("path backspace bound")).substr(0, 4) + "  " +
                   Ratio("ratio", m("path backspace bytes"), m("path backspace bound"), 1.5));
   PrintFigure("cells differing from SCREEN.PIX after paints", F("repaint differences"), "", 0,
-              F("menu paint differences").Max() + F("after command differences").Max() + F("repaint differences").Max() == 0
+              F("menu paint differences").Max() + F("after command differences").Max() +
+                          F("repaint differences").Max() ==
+                      0
                   ? "(the terminal shows the image exactly)"
                   : "(WRONG)");
 
-  std::printf("\nWaiting %d s with no key (target 0 bytes, under 1 ms of processor time per second)\n", kIdleMs / 1000);
+  std::printf("\nWaiting %d s with no key (target 0 bytes, under 1 ms of processor time per second)\n",
+              kIdleMs / 1000);
   for (const char* place : {"menu", "question", "path field", "offers"}) {
     const std::string label = std::string("idle in the ") + place;
     PrintFigure((label + ", bytes").c_str(), F(std::string("idle bytes ") + place), "B", 0,
@@ -63,11 +68,15 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
                 Verdict(F(std::string("idle cpu ") + place).Max(), 1));
   }
 
-  std::printf("\nLatency, key written to the answer read complete (answer = last byte before %d ms of silence, silence not counted)\n", kQuietMs);
+  std::printf(
+      "\nLatency, key written to the answer read complete (answer = last byte before %d ms of silence, "
+      "silence not counted)\n",
+      kQuietMs);
   const double cat = m("latency cat");
   PrintLatency("a byte through cat (floor)", F("latency cat"));
   PrintLatency("path field key", F("latency path key"), Ratio("/cat", m("latency path key"), cat, 1.25));
-  PrintLatency("path field Backspace", F("latency path backspace"), Ratio("/cat", m("latency path backspace"), cat, 1.25));
+  PrintLatency("path field Backspace", F("latency path backspace"),
+               Ratio("/cat", m("latency path backspace"), cat, 1.25));
   PrintLatency("a byte answered with the panel's bytes (floor)", F("latency floor panel"));
   PrintLatency("key 3 in the menu (panel drawn)", F("latency panel"),
                Ratio("/cat", m("latency panel"), cat, 1.25) + "; " +
@@ -81,7 +90,8 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   PrintFigure("processor time for the panel (key 3)", F("cpu panel"), "ms", 3);
   PrintFigure("processor time for the repaint (N)", F("cpu repaint"), "ms", 3);
 
-  std::printf("\nStart-up and memory (a start-up is complete at its last byte before %d ms of silence)\n", kStartQuietMs);
+  std::printf("\nStart-up and memory (a start-up is complete at its last byte before %d ms of silence)\n",
+              kStartQuietMs);
   PrintFigure("printf of as many bytes, start to end (floor)", F("printf ms"), "ms", 3);
   PrintFigure("start-up to the complete how-to-use screen", F("startup ms"), "ms", 3,
               Ratio("/printf", m("startup ms"), m("printf ms"), 1.3));
@@ -91,7 +101,8 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   if (with_big) {
     std::printf("\nA description whose first line is 1 GiB (sparse file)\n");
     PrintFigure("head -c of the same bytes", F("head ms"), "ms", 1);
-    PrintFigure("key 6 to the complete panel", F("big ms"), "ms", 1, Ratio("/head", m("big ms"), m("head ms"), 1.5));
+    PrintFigure("key 6 to the complete panel", F("big ms"), "ms", 1,
+                Ratio("/head", m("big ms"), m("head ms"), 1.5));
     PrintFigure("key 6, ordinary description", F("small ms"), "ms", 3);
     PrintFigure("peak memory, 1 GiB line session", F("big maxrss"), "KB", 0);
     PrintFigure("peak memory, ordinary session", F("small maxrss"), "KB", 0,
@@ -99,18 +110,23 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   }
 
   if (with_dialog) {
-    std::printf("\ndialog on the closest tasks (complete = last byte before %d ms of silence, %d ms at start-up; silence not counted)\n",
-                kQuietMs, kStartQuietMs);
+    std::printf(
+        "\ndialog on the closest tasks (complete = last byte before %d ms of silence, %d ms at start-up; "
+        "silence not counted)\n",
+        kQuietMs, kStartQuietMs);
     PrintFigure("dialog --msgbox 23 lines, start-up", F("dialog startup ms"), "ms", 3,
                 Ratio("/printf", m("dialog startup ms"), m("printf ms"), NAN));
     PrintFigure("dialog --msgbox first paint, bytes", F("dialog startup bytes"), "B", 0);
     PrintFigure("dialog --inputbox per key typed, bytes", F("dialog key bytes"), "B", 1,
                 "bound " + std::to_string(m("dialog key bound")).substr(0, 4));
     PrintFigure("dialog --inputbox per Backspace, bytes", F("dialog backspace bytes"), "B", 1);
-    PrintLatency("dialog --inputbox key", F("latency dialog key"), Ratio("/cat", m("latency dialog key"), cat, NAN));
+    PrintLatency("dialog --inputbox key", F("latency dialog key"),
+                 Ratio("/cat", m("latency dialog key"), cat, NAN));
     for (const char* place : {"dialog msgbox", "dialog inputbox"}) {
-      PrintFigure((std::string(place) + " idle, bytes").c_str(), F(std::string("idle bytes ") + place), "B", 0);
-      PrintFigure((std::string(place) + " idle, cpu per second").c_str(), F(std::string("idle cpu ") + place), "ms", 4);
+      PrintFigure((std::string(place) + " idle, bytes").c_str(), F(std::string("idle bytes ") + place), "B",
+                  0);
+      PrintFigure((std::string(place) + " idle, cpu per second").c_str(), F(std::string("idle cpu ") + place),
+                  "ms", 4);
     }
     PrintFigure("dialog --msgbox peak memory", F("dialog msgbox maxrss"), "KB", 0);
     PrintFigure("dialog --inputbox peak memory", F("dialog inputbox maxrss"), "KB", 0);
@@ -121,11 +137,12 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
                 Ratio("", m("startup ms"), m("dialog startup ms"), 1.0).c_str());
     std::printf("  %-46s %s\n", "first-paint bytes (how-to-use / msgbox)",
                 Ratio("", m("startup bytes"), m("dialog startup bytes"), NAN).c_str());
-    std::printf("  %-46s %s\n", "bytes per key typed", Ratio("", m("path key bytes"), m("dialog key bytes"), NAN).c_str());
+    std::printf("  %-46s %s\n", "bytes per key typed",
+                Ratio("", m("path key bytes"), m("dialog key bytes"), NAN).c_str());
     std::printf("  %-46s %s\n", "key latency (path field / inputbox)",
                 Ratio("", m("latency path key"), m("latency dialog key"), 1.0).c_str());
-    std::printf("  %-46s %.4f ms / %.4f ms\n", "idle cpu per second (path field / inputbox)", m("idle cpu path field"),
-                m("idle cpu dialog inputbox"));
+    std::printf("  %-46s %.4f ms / %.4f ms\n", "idle cpu per second (path field / inputbox)",
+                m("idle cpu path field"), m("idle cpu dialog inputbox"));
     std::printf("  %-46s %s\n", "peak memory (session / smaller dialog)",
                 Ratio("", m("session maxrss"), dialog_rss, 0.6).c_str());
   }
@@ -141,7 +158,8 @@ std::string SelfDirectory() {
 }
 
 int Main(int argc, char** argv) {
-  if (argc == 3 && std::string_view(argv[1]) == "--answer") return AnswerBytes(std::strtoul(argv[2], nullptr, 10));
+  if (argc == 3 && std::string_view(argv[1]) == "--answer")
+    return AnswerBytes(std::strtoul(argv[2], nullptr, 10));
   Setup setup;
   setup.menu = SelfDirectory() + "/../src/app/torvanel-menu";
   {
@@ -157,14 +175,24 @@ int Main(int argc, char** argv) {
       if (i + 1 >= argc) throw Failure(std::string(arg) + " needs a value");
       return argv[++i];
     };
-    if (arg == "--menu") setup.menu = value();
-    else if (arg == "--runs") setup.runs = std::max(1, std::atoi(value().c_str()));
-    else if (arg == "--keys") setup.keys = std::max(2, std::atoi(value().c_str()));
-    else if (arg == "--big-runs") setup.big_runs = std::max(1, std::atoi(value().c_str()));
-    else if (arg == "--no-big") setup.big = false;
-    else if (arg == "--no-dialog") with_dialog = false;
-    else if (arg == "--dump") DumpAnswers(true);
-    else throw Failure("usage: torvanel-bench [--menu PATH] [--runs N] [--keys N] [--big-runs N] [--no-big] [--no-dialog] [--dump]");
+    if (arg == "--menu")
+      setup.menu = value();
+    else if (arg == "--runs")
+      setup.runs = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--keys")
+      setup.keys = std::max(2, std::atoi(value().c_str()));
+    else if (arg == "--big-runs")
+      setup.big_runs = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--no-big")
+      setup.big = false;
+    else if (arg == "--no-dialog")
+      with_dialog = false;
+    else if (arg == "--dump")
+      DumpAnswers(true);
+    else
+      throw Failure(
+          "usage: torvanel-bench [--menu PATH] [--runs N] [--keys N] [--big-runs N] [--no-big] [--no-dialog] "
+          "[--dump]");
   }
   char real[4096];
   if (realpath(setup.menu.c_str(), real) == nullptr || access(real, X_OK) != 0) {
@@ -200,7 +228,8 @@ int Main(int argc, char** argv) {
   for (int run = 0; run < setup.runs; ++run) {
     OurSession(setup, disk, true);
     CatRoundTrip(setup, setup.keys * 2);
-    AnswerFloor(setup, static_cast<std::size_t>(F("panel bytes").values.back()), setup.keys, "latency floor panel");
+    AnswerFloor(setup, static_cast<std::size_t>(F("panel bytes").values.back()), setup.keys,
+                "latency floor panel");
     AnswerFloor(setup, static_cast<std::size_t>(F("repaint bytes").values.back()), setup.keys,
                 "latency floor repaint");
     PrintfStart(setup, static_cast<std::size_t>(F("startup bytes").values.back()));
@@ -211,7 +240,7 @@ int Main(int argc, char** argv) {
   if (setup.big) {
     const std::string big_dir = setup.scratch + "/big";
     const std::string big = MakeBigDisk(big_dir, disk);
-    struct stat st{};
+    struct stat st {};
     stat(big.c_str(), &st);
     for (int run = 0; run < setup.big_runs; ++run) {
       HeadStart(big, st.st_size);

@@ -39,8 +39,8 @@ std::string MsgboxText() {
   std::string text;
   for (int line = 1; line <= 23; ++line) {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "Line %2d of the message: how to use the disk and what is on it.%s", line,
-                  line < 23 ? "\n" : "");
+    std::snprintf(buffer, sizeof buffer, "Line %2d of the message: how to use the disk and what is on it.%s",
+                  line, line < 23 ? "\n" : "");
     text += buffer;
   }
   return text;
@@ -70,7 +70,8 @@ void CatRoundTrip(const Setup& setup, int count) {
 
 void AnswerFloor(const Setup& setup, std::size_t bytes, int count, const std::string& name) {
   Pty c;
-  c.Start({setup.self, "--answer", std::to_string(bytes)}, Environment(setup, setup.scratch), setup.scratch, true);
+  c.Start({setup.self, "--answer", std::to_string(bytes)}, Environment(setup, setup.scratch), setup.scratch,
+          true);
   RoundTrips(c, bytes, count, name, "the answering program ended");
 }
 
@@ -95,7 +96,8 @@ void PrintfStart(const Setup& setup, std::size_t bytes) {
 void DialogSessions(const Setup& setup) {
   {
     Pty c;
-    c.Start({setup.dialog, "--msgbox", MsgboxText(), "25", "80"}, Environment(setup, setup.scratch), setup.scratch);
+    c.Start({setup.dialog, "--msgbox", MsgboxText(), "25", "80"}, Environment(setup, setup.scratch),
+            setup.scratch);
     Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "dialog wrote nothing");
     F("dialog startup ms").Add(Ms(c.last_byte() - c.start()));
     F("dialog startup bytes").Add(static_cast<double>(c.out().size()));
@@ -149,6 +151,5 @@ void HeadStart(const std::string& file, off_t size) {
   F("head ms").Add(Ms(Clock::now() - start));
   F("head maxrss").Add(static_cast<double>(usage.ru_maxrss));
 }
-
 
 }  // namespace bench

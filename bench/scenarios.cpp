@@ -33,13 +33,15 @@ std::string MakePix() {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) & 0x7FFF;
   };
-  static constexpr unsigned char kGlyphs[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .:-"
-                                             "\xb0\xb1\xb2\xdb\xdc\xdf\xc4\xcd\xb3\xba\xc9\xbb\xc8\xbc\x10\x11\x03\x9c";
+  static constexpr unsigned char kGlyphs[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .:-"
+      "\xb0\xb1\xb2\xdb\xdc\xdf\xc4\xcd\xb3\xba\xc9\xbb\xc8\xbc\x10\x11\x03\x9c";
   std::string pix(4000, '\0');
   int i = 0;
   while (i < 2000) {
     const int run = 1 + static_cast<int>(next() % 12);
-    const auto attr = static_cast<unsigned char>((next() % 16) | ((next() % 8) << 4) | (next() % 16 == 0 ? 0x80 : 0));
+    const auto attr =
+        static_cast<unsigned char>((next() % 16) | ((next() % 8) << 4) | (next() % 16 == 0 ? 0x80 : 0));
     for (int k = 0; k < run && i < 2000; ++k, ++i) {
       pix[static_cast<std::size_t>(i) * 2] = static_cast<char>(kGlyphs[next() % (sizeof kGlyphs - 1)]);
       pix[static_cast<std::size_t>(i) * 2 + 1] = static_cast<char>(attr);
@@ -52,9 +54,8 @@ std::string Description(int item) {
   std::string text;
   for (int line = 1; line <= 23; ++line) {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer,
-                  "Program %d, line %2d: what it does and how to use it%s\r\n", item, line,
-                  line == 23 ? " (the-end)" : ".");
+    std::snprintf(buffer, sizeof buffer, "Program %d, line %2d: what it does and how to use it%s\r\n", item,
+                  line, line == 23 ? " (the-end)" : ".");
     text += buffer;
   }
   return text;
@@ -68,7 +69,9 @@ constexpr std::string_view kFrameStart = "\x1b[?2026h";
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 
 // Cells where the terminal differs from the disk's SCREEN.PIX.
-int Differences(const Vt& vt, const Disk& disk) { return testkit::Differences(vt, disk.pix, console::GlyphUtf8); }
+int Differences(const Vt& vt, const Disk& disk) {
+  return testkit::Differences(vt, disk.pix, console::GlyphUtf8);
+}
 
 // A disk's directory with its picture and its command interpreter (nothing
 // to extract, it ends at once).
@@ -83,7 +86,8 @@ void MakeDiskDirectory(const std::string& dir, const std::string& pix) {
 Disk MakeDisk(const std::string& dir) {
   Disk disk{dir, MakePix()};
   MakeDiskDirectory(dir, disk.pix);
-  for (int item = 1; item <= 6; ++item) WriteFile(dir + "/" + std::to_string(item) + ".TXT", Description(item));
+  for (int item = 1; item <= 6; ++item)
+    WriteFile(dir + "/" + std::to_string(item) + ".TXT", Description(item));
   return disk;
 }
 
@@ -165,7 +169,8 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle) {
   // erases what was typed.
   a = Step(c, vt, "\r");
   if (a.text.find("Press Return") == std::string::npos) {
-    Expect(c.ReadUntil("Press Return", c.out().size() - a.text.size(), kQuietMs, kLimitMs * 6), "no Return prompt");
+    Expect(c.ReadUntil("Press Return", c.out().size() - a.text.size(), kQuietMs, kLimitMs * 6),
+           "no Return prompt");
   }
   for (int k = 0; k < std::max(1, setup.keys / 4); ++k) {
     Step(c, vt, "x");
@@ -180,7 +185,8 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle) {
   F("session maxrss").Add(static_cast<double>(maxrss));
 }
 
-void DescriptionSession(const Setup& setup, const std::string& dir, std::string_view marker, const char* name) {
+void DescriptionSession(const Setup& setup, const std::string& dir, std::string_view marker,
+                        const char* name) {
   Pty c;
   c.Start({setup.menu}, Environment(setup, dir), dir);
   Vt vt;

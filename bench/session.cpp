@@ -50,16 +50,17 @@ std::size_t SgrBytes(const Cell& from, const Cell& to) {
     bytes += length;
     ++parameters;
   };
-  if (from.fg != to.fg) add(2);                            // 3x, 9x or 39
-  if (from.bg != to.bg) add(2);                            // 4x or 49
-  if (from.blink != to.blink) add(to.blink ? 1 : 2);       // 5 or 25
-  return 3 + bytes + (parameters - 1);                     // ESC [ ... m and the separators
+  if (from.fg != to.fg) add(2);                       // 3x, 9x or 39
+  if (from.bg != to.bg) add(2);                       // 4x or 49
+  if (from.blink != to.blink) add(to.blink ? 1 : 2);  // 5 or 25
+  return 3 + bytes + (parameters - 1);                // ESC [ ... m and the separators
 }
 
 }  // namespace
 
 std::vector<std::string> Environment(const Setup& setup, const std::string& dir) {
-  return {"PATH=/usr/bin:/bin", "HOME=" + setup.scratch, "TERM=xterm-256color", "LANG=C.UTF-8",
+  return {"PATH=/usr/bin:/bin",          "HOME=" + setup.scratch,
+          "TERM=xterm-256color",         "LANG=C.UTF-8",
           "COMSPEC=" + dir + "/command", "TORVANEL_PRINTER=" + setup.scratch + "/printer.out"};
 }
 
@@ -88,8 +89,9 @@ Answer Step(Pty& c, Vt& vt, std::string_view key) {
   a.bytes = a.text.size();
   vt.Feed(a.text);
   a.bound = FrameBound(before, vt);
-  if (g_dump) std::fprintf(stderr, "key %s: %zu bytes (bound %zu): %s\n", Escaped(key).c_str(), a.bytes, a.bound,
-                           Escaped(a.text).c_str());
+  if (g_dump)
+    std::fprintf(stderr, "key %s: %zu bytes (bound %zu): %s\n", Escaped(key).c_str(), a.bytes, a.bound,
+                 Escaped(a.text).c_str());
   return a;
 }
 
@@ -149,6 +151,5 @@ std::size_t ScreenBound(const Vt& screen) {
   }
   return bytes;
 }
-
 
 }  // namespace bench

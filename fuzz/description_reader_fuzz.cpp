@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "fuzz_dir.h"
 #include "console/dos_file.h"
+#include "fuzz_dir.h"
 
 namespace {
 
@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 2;
     size -= 2;
   }
-  const std::string file =
-      std::string(filler, 'x') + std::string(reinterpret_cast<const char*>(data), size);
+  const std::string file = std::string(filler, 'x') + std::string(reinterpret_cast<const char*>(data), size);
   WriteAll("3.TXT", file);
 
   const std::vector<std::string> expected = ExpectedLines(file, console::kMaxLineKept);

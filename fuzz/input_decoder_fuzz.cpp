@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes = input.ConsumeBytesAsString(length);
     decoder.Feed(bytes, now);
     Check(decoder.HeldBytes() <= InputDecoder::kMaxPending);
-    now += std::chrono::milliseconds(input.ConsumeIntegralInRange<int>(0, 2 * static_cast<int>(wait.count())));
+    now +=
+        std::chrono::milliseconds(input.ConsumeIntegralInRange<int>(0, 2 * static_cast<int>(wait.count())));
     if (input.ConsumeBool()) {
       decoder.Expire(now);
       // Whatever was due has been decided.

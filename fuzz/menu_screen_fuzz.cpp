@@ -11,9 +11,9 @@
 
 #include "app/menu_screen.h"
 #include "console/console.h"
-#include "fuzz_dir.h"
 #include "console/session.h"
 #include "console/virtual_console.h"
+#include "fuzz_dir.h"
 
 namespace {
 

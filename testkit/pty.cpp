@@ -50,8 +50,8 @@ Pty::~Pty() {
   if (slave_ >= 0) close(slave_);
 }
 
-void Pty::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
-                bool raw) {
+void Pty::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::string& dir, bool raw) {
   if (slave_ < 0 || argv.empty()) throw Failure("no terminal or no program to start");
   std::vector<char*> args, vars;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -34,8 +34,8 @@ class Pty {
   // with `env` as its whole environment; `raw` makes the terminal's modes
   // raw first. This side keeps no slave descriptor after it, so reading
   // comes to an end once the program and its children have closed theirs.
-  void Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
-             bool raw = false);
+  void Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const std::string& dir, bool raw = false);
 
   // The slave side, until Start gives it to the program.
   int slave() const { return slave_; }

@@ -11,9 +11,9 @@ namespace {
 // VGA palette shows them.
 constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kPalette[16][3] = {
-    {0, 0, 0},    {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-    {170, 85, 0}, {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 int PcOfRgb(int r, int g, int b) {
@@ -35,9 +35,7 @@ std::vector<int> Numbers(std::string_view parameters) {
   return numbers;
 }
 
-std::size_t Utf8Length(unsigned char lead) {
-  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
+std::size_t Utf8Length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 bool WellFormedGlyph(std::string_view glyph) {
   const auto lead = static_cast<unsigned char>(glyph[0]);
@@ -182,8 +180,10 @@ void Vt::Escape(std::string_view sequence) {
 void Vt::Sequence(std::string_view parameters, char final, char prefix) {
   // The sequence as the reports name it.
   const std::string sequence =
-      strict() ? Printable("\x1b[" + (prefix ? std::string(1, prefix) : "") + std::string(parameters) + final) : "";
-  if (!std::all_of(parameters.begin(), parameters.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; })) {
+      strict() ? Printable("\x1b[" + (prefix ? std::string(1, prefix) : "") + std::string(parameters) + final)
+               : "";
+  if (!std::all_of(parameters.begin(), parameters.end(),
+                   [](char c) { return (c >= '0' && c <= '9') || c == ';'; })) {
     Report("parameters in " + sequence);
   }
   if (final != 'm') wrap_pending_ = false;
@@ -193,9 +193,7 @@ void Vt::Sequence(std::string_view parameters, char final, char prefix) {
     return;
   }
   const std::vector<int> p = Numbers(parameters);
-  const auto arg = [&](std::size_t k, int otherwise) {
-    return k < p.size() && p[k] > 0 ? p[k] : otherwise;
-  };
+  const auto arg = [&](std::size_t k, int otherwise) { return k < p.size() && p[k] > 0 ? p[k] : otherwise; };
   switch (final) {
     case 'H':
     case 'f':
@@ -204,10 +202,18 @@ void Vt::Sequence(std::string_view parameters, char final, char prefix) {
       row_ = std::clamp(arg(0, 1), 1, kRows);
       column_ = std::clamp(arg(1, 1), 1, kColumns);
       break;
-    case 'A': row_ = std::max(1, row_ - arg(0, 1)); break;
-    case 'B': row_ = std::min(kRows, row_ + arg(0, 1)); break;
-    case 'C': column_ = std::min(kColumns, column_ + arg(0, 1)); break;
-    case 'D': column_ = std::max(1, column_ - arg(0, 1)); break;
+    case 'A':
+      row_ = std::max(1, row_ - arg(0, 1));
+      break;
+    case 'B':
+      row_ = std::min(kRows, row_ + arg(0, 1));
+      break;
+    case 'C':
+      column_ = std::min(kColumns, column_ + arg(0, 1));
+      break;
+    case 'D':
+      column_ = std::max(1, column_ - arg(0, 1));
+      break;
     case 'J':
       if (p[0] == 2 || p[0] == 3) {
         for (Cell& c : cells_) c = Blank();
@@ -222,7 +228,9 @@ void Vt::Sequence(std::string_view parameters, char final, char prefix) {
       row_ = 1;
       column_ = 1;
       break;
-    case 'm': Sgr(parameters); break;
+    case 'm':
+      Sgr(parameters);
+      break;
     // What a terminal takes that the renderer never sends.
     case 'G':
       Report("sequence " + sequence);

@@ -29,7 +29,9 @@ struct Cell {
   int bg = -1;  // PC colour 0-7, -1 the terminal's default
   bool blink = false;
 
-  bool SameColours(const Cell& other) const { return fg == other.fg && bg == other.bg && blink == other.blink; }
+  bool SameColours(const Cell& other) const {
+    return fg == other.fg && bg == other.bg && blink == other.blink;
+  }
   bool operator==(const Cell& other) const { return glyph == other.glyph && SameColours(other); }
 };
 

@@ -4,6 +4,7 @@
 // and must end either with the right display or on the error screen with
 // status 1 - never hang, crash or change a file.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/run_menu.h"
 #include "test_support.h"
@@ -97,7 +96,7 @@ struct ImageCase {
   const char* name;
   std::function<void()> setup;  // makes SCREEN.PIX (or not)
   Expect expect;
-  const char* why;  // what the error screen's end says on standard error
+  const char* why;                     // what the error screen's end says on standard error
   const char* skip_as_root = nullptr;  // why the case says nothing when run as root
   bool needs_proc = false;
 };
@@ -112,12 +111,13 @@ std::vector<ImageCase> ImageCases() {
   };
   return {
       {"Fifo", [] { MakeFifo("SCREEN.PIX"); }, Expect::kError, "SCREEN.PIX: not a regular file"},
-      {"DanglingSymlinkIsNotCreatedThrough", [] { Link("store/none.pix", "SCREEN.PIX"); },
-       Expect::kError, "SCREEN.PIX: No such file or directory"},
+      {"DanglingSymlinkIsNotCreatedThrough", [] { Link("store/none.pix", "SCREEN.PIX"); }, Expect::kError,
+       "SCREEN.PIX: No such file or directory"},
       {"SymlinkLoop", [] { Link("SCREEN.PIX", "SCREEN.PIX"); }, Expect::kError,
        "SCREEN.PIX: Too many levels of symbolic links"},
       {"SymlinkToEmpty", stored(0), Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
-      {"SymlinkTo3999Bytes", stored(3999), Expect::kError, "SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000"},
+      {"SymlinkTo3999Bytes", stored(3999), Expect::kError,
+       "SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000"},
       {"SymlinkTo1Byte", stored(1), Expect::kError, "SCREEN.PIX: 1 byte, a menu picture needs 4,000"},
       {"SymlinkTo4000Bytes", stored(4000), Expect::kShown, ""},
       {"SymlinkTo4001Bytes", stored(4001), Expect::kShown, ""},

@@ -4,6 +4,7 @@
 // program runs on each and ends either as usual or on the error screen with
 // status 1, never hanging.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/run_menu.h"
 #include "test_support.h"
@@ -57,7 +56,7 @@ struct ComspecCase {
   const char* name;
   // The value; "@" stands for the test's directory.
   std::optional<std::string> value;
-  bool runs;  // the prompt follows and the menu comes back
+  bool runs;             // the prompt follows and the menu comes back
   std::string why = "";  // what the error screen's end says ("@" as above)
 };
 
@@ -74,7 +73,8 @@ std::vector<ComspecCase> ComspecCases() {
       {"Tabs", "\t \t", false, "COMSPEC is empty (it names the command interpreter)"},
       {"MissingFile", "@/none", false, "command interpreter @/none: No such file or directory (set COMSPEC)"},
       {"Directory", "@", false, "command interpreter @: Permission denied (set COMSPEC)"},
-      {"DanglingSymlink", "@/gone", false, "command interpreter @/gone: No such file or directory (set COMSPEC)"},
+      {"DanglingSymlink", "@/gone", false,
+       "command interpreter @/gone: No such file or directory (set COMSPEC)"},
       {"ScriptWithAMissingInterpreter", "@/badbang", false,
        "command interpreter @/badbang: No such file or directory (set COMSPEC)"},
       {"RelativeNameIsNotLookedUpInPath", "true", false,
@@ -151,10 +151,13 @@ std::vector<PrinterCase> PrinterCases() {
       {"ReadOnlyFile", "@/readonly", false, "printer @/readonly: Permission denied (set TORVANEL_PRINTER)",
        "root writes to a file of mode 444"},
       {"Directory", "@", false, "printer @: Is a directory (set TORVANEL_PRINTER)"},
-      {"DeviceWithNoRoom", "/dev/full", false, "printer /dev/full: No space left on device (set TORVANEL_PRINTER)"},
-      {"FifoWithoutAReader", "@/fifo", false, "printer @/fifo: No such device or address (set TORVANEL_PRINTER)"},
+      {"DeviceWithNoRoom", "/dev/full", false,
+       "printer /dev/full: No space left on device (set TORVANEL_PRINTER)"},
+      {"FifoWithoutAReader", "@/fifo", false,
+       "printer @/fifo: No such device or address (set TORVANEL_PRINTER)"},
       {"CommandThatExitsBeforeReading", "|true", true, ""},
-      {"CommandThatFailsBeforeReading", "|exit 3", false, "print command: exited with status 3 (set TORVANEL_PRINTER)"},
+      {"CommandThatFailsBeforeReading", "|exit 3", false,
+       "print command: exited with status 3 (set TORVANEL_PRINTER)"},
       {"CommandKilledByASignal", "|kill -KILL $$", false,
        "print command: killed by signal 9 (Killed) (set TORVANEL_PRINTER)"},
       {"CommandThatReadsPartAndSucceeds", "|head -c 10 >/dev/null", true, ""},
@@ -209,8 +212,7 @@ class PrintCommandStopsReading : public ::testing::TestWithParam<int> {};
 TEST_P(PrintCommandStopsReading, ItsExitStatusDecidesAndTheErrorScreenComesUp) {
   const int exit_status = GetParam();
   TempDir dir;
-  const std::string command =
-      "|exec 0<&-; : >closed; exit " + std::to_string(exit_status);
+  const std::string command = "|exec 0<&-; : >closed; exit " + std::to_string(exit_status);
   ScopedEnv printer("TORVANEL_PRINTER", command.c_str());
   testing_support::Watchdog watchdog;
   VirtualConsole vc;

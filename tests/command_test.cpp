@@ -1,5 +1,6 @@
 // The stand-in command interpreter, run as the menu runs it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -57,7 +56,8 @@ Outcome RunInterpreter(const std::vector<std::string>& args) {
 // A command that writes a tag and each of its arguments, one a line, to
 // "out.txt" and exits with `status`.
 void MakeCommand(const std::string& path, const std::string& tag, int status = 0) {
-  WriteFile(path, "#!/bin/sh\nprintf '%s\\n' '" + tag + "' \"$#\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\nexit " +
+  WriteFile(path, "#!/bin/sh\nprintf '%s\\n' '" + tag +
+                      "' \"$#\"\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\nexit " +
                       std::to_string(status) + "\n");
   fs::permissions(path, fs::perms::owner_all);
 }

@@ -1,8 +1,9 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "console/console.h"
 #include "test_support.h"
 
 using namespace console;
@@ -89,7 +90,8 @@ TEST(Screen, CellsLieInThePageAsInPcTextMemory) {
   // Row by row, two bytes a cell: the character, then its attribute.
   const struct {
     int row, column, offset;
-  } cells[] = {{1, 1, 0}, {1, 2, 2}, {1, 80, 158}, {2, 1, 160}, {13, 41, 2000}, {25, 1, 3840}, {25, 80, 3998}};
+  } cells[] = {{1, 1, 0},      {1, 2, 2},     {1, 80, 158},  {2, 1, 160},
+               {13, 41, 2000}, {25, 1, 3840}, {25, 80, 3998}};
   for (const auto& cell : cells) {
     SCOPED_TRACE(testing::Message() << "row " << cell.row << ", column " << cell.column);
     EXPECT_EQ(CellOffset(cell.row, cell.column), cell.offset);

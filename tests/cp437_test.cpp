@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "console/failure.h"
-
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "console/failure.h"
 
 namespace {
 
@@ -97,17 +97,25 @@ TEST(Utf8Decoder, ReadsWellFormedUtf8AndDropsTheRestAsBadCharacters) {
       {"two bytes", "\xc2\x80\xc2\xa3\xdf\xbf", {C(0x80), C(0xA3), C(0x7FF)}},
       {"three bytes", "\xe0\xa0\x80\xe2\x94\x80\xef\xbf\xbf", {C(0x800), C(0x2500), C(0xFFFF)}},
       {"around the surrogates", "\xed\x9f\xbf\xee\x80\x80", {C(0xD7FF), C(0xE000)}},
-      {"four bytes", "\xf0\x90\x80\x80\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", {C(0x10000), C(0x1F600), C(0x10FFFF)}},
+      {"four bytes",
+       "\xf0\x90\x80\x80\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf",
+       {C(0x10000), C(0x1F600), C(0x10FFFF)}},
       // Overlong forms: the lead of a two-byte one is no lead at all; the
       // second byte of a longer one is out of the lead's range.
       {"overlong slash", "\xc0\xaf", {Bad(1), Bad(1)}},
-      {"overlong two bytes", "\xc1\xbf" "a", {Bad(1), Bad(1), C('a')}},
+      {"overlong two bytes",
+       "\xc1\xbf"
+       "a",
+       {Bad(1), Bad(1), C('a')}},
       {"overlong three bytes", "\xe0\x80\xaf", {Bad(1), Bad(1), Bad(1)}},
       {"overlong three bytes, highest", "\xe0\x9f\xbf", {Bad(1), Bad(1), Bad(1)}},
       {"overlong four bytes", "\xf0\x8f\xbf\xbf", {Bad(1), Bad(1), Bad(1), Bad(1)}},
       // Surrogates, alone and as a pair written as two characters.
       {"surrogate", "\xed\xa0\x80", {Bad(1), Bad(1), Bad(1)}},
-      {"last surrogate", "\xed\xbf\xbf" "b", {Bad(1), Bad(1), Bad(1), C('b')}},
+      {"last surrogate",
+       "\xed\xbf\xbf"
+       "b",
+       {Bad(1), Bad(1), Bad(1), C('b')}},
       {"surrogate pair", "\xed\xa0\xbd\xed\xb8\x80", {Bad(1), Bad(1), Bad(1), Bad(1), Bad(1), Bad(1)}},
       // Beyond U+10FFFF.
       {"above U+10FFFF", "\xf4\x90\x80\x80", {Bad(1), Bad(1), Bad(1), Bad(1)}},
@@ -116,12 +124,21 @@ TEST(Utf8Decoder, ReadsWellFormedUtf8AndDropsTheRestAsBadCharacters) {
       {"FE and FF", "\xfe\xff", {Bad(1), Bad(1)}},
       // Stray continuation bytes.
       {"stray continuation", "\x80", {Bad(1)}},
-      {"strays between letters", "a\x80\xbf" "b", {C('a'), Bad(1), Bad(1), C('b')}},
+      {"strays between letters",
+       "a\x80\xbf"
+       "b",
+       {C('a'), Bad(1), Bad(1), C('b')}},
       {"one continuation too many", "\xc3\xa9\xa9", {C(0xE9), Bad(1)}},
       // Cut short by what follows: the start is one bad character, and the
       // byte that cut it begins afresh.
-      {"cut by a letter", "\xe2\x94" "A", {Bad(2), C('A')}},
-      {"four bytes cut by a letter", "\xf0\x9f\x98" "A", {Bad(3), C('A')}},
+      {"cut by a letter",
+       "\xe2\x94"
+       "A",
+       {Bad(2), C('A')}},
+      {"four bytes cut by a letter",
+       "\xf0\x9f\x98"
+       "A",
+       {Bad(3), C('A')}},
       {"cut by a lead", "\xc3\xc3\xa9", {Bad(1), C(0xE9)}},
       {"cut by a lead of three", "\xe2\xe2\x94\x80", {Bad(1), C(0x2500)}},
       {"cut by a stray lead", "\xe2\x94\xff", {Bad(2), Bad(1)}},
@@ -187,13 +204,15 @@ TEST(Cp437, EachGlyphGivesItsByteBack) {
     int byte;
   };
   const Case cases[] = {
-      {U' ', 32},     {U'A', 65},      {U'\u263A', 1},   {U'\u00B6', 20}, {U'\u2302', 127},
-      {U'\u00A0', 255}, {U'\u03B2', 0xE1}, {U'\u00DF', 0xE1}, {U'\u00A3', 0x9C}, {U'\u2500', 0xC4},
-      {U'\u20AC', -1}, {U'\t', -1},     {U'\0', -1},      {U'\x7F', -1},   {U'\u0085', -1},
-      {char32_t{0xD800}, -1}, {U'\U0001F600', -1},
+      {U' ', 32},          {U'A', 65},        {U'\u263A', 1},    {U'\u00B6', 20},
+      {U'\u2302', 127},    {U'\u00A0', 255},  {U'\u03B2', 0xE1}, {U'\u00DF', 0xE1},
+      {U'\u00A3', 0x9C},   {U'\u2500', 0xC4}, {U'\u20AC', -1},   {U'\t', -1},
+      {U'\0', -1},         {U'\x7F', -1},     {U'\u0085', -1},   {char32_t{0xD800}, -1},
+      {U'\U0001F600', -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(console::ByteOfGlyph(c.character), c.byte) << std::hex << static_cast<std::uint32_t>(c.character);
+    EXPECT_EQ(console::ByteOfGlyph(c.character), c.byte)
+        << std::hex << static_cast<std::uint32_t>(c.character);
   }
   // A typed character has no control code: the glyphs of 1-31 and 127 are
   // pictures, not keys.

@@ -1,9 +1,10 @@
+#include "install/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/console.h"
-#include "install/frame.h"
 #include "test_support.h"
 
 using namespace console;
@@ -63,15 +64,14 @@ TEST_P(FrameCallers, DrawsBorderInteriorAndCentredCaption) {
 
 INSTANTIATE_TEST_SUITE_P(
     , FrameCallers,
-    ::testing::Values(
-        FrameCase{"item", 1, 1, 80, 24, 14, 4, " Extract from archive? (Y/N) ", 26},
-        FrameCase{"how_to_use", 1, 1, 80, 24, 11, 1, " Press a key to continue... ", 27},
-        FrameCase{"offers", 11, 1, 58, 24, 14, 0, " P=Print subscription form / M=Menu ", 22},
-        FrameCase{"path", 20, 7, 40, 4, 14, 1, " Enter path or Return for default ", 23},
-        FrameCase{"height_1", 5, 5, 10, 1, 15, 0, "", 10},
-        FrameCase{"width_2", 5, 5, 2, 3, 15, 0, "", 6},
-        FrameCase{"caption_as_wide_as_the_panel", 3, 3, 6, 2, 15, 0, "abcdef", 3},
-        FrameCase{"odd_leftover_goes_right", 1, 10, 10, 2, 15, 0, "abc", 4}),
+    ::testing::Values(FrameCase{"item", 1, 1, 80, 24, 14, 4, " Extract from archive? (Y/N) ", 26},
+                      FrameCase{"how_to_use", 1, 1, 80, 24, 11, 1, " Press a key to continue... ", 27},
+                      FrameCase{"offers", 11, 1, 58, 24, 14, 0, " P=Print subscription form / M=Menu ", 22},
+                      FrameCase{"path", 20, 7, 40, 4, 14, 1, " Enter path or Return for default ", 23},
+                      FrameCase{"height_1", 5, 5, 10, 1, 15, 0, "", 10},
+                      FrameCase{"width_2", 5, 5, 2, 3, 15, 0, "", 6},
+                      FrameCase{"caption_as_wide_as_the_panel", 3, 3, 6, 2, 15, 0, "abcdef", 3},
+                      FrameCase{"odd_leftover_goes_right", 1, 10, 10, 2, 15, 0, "abc", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Frame, ImpossibleGeometryFails) {

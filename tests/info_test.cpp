@@ -82,14 +82,14 @@ TEST(InfoText, ItemsAreStoredAsListed) {
   const struct {
     int item;
     int spaces;
-  } leading[] = {{1, 15}, {2, 2},  {3, 3}, {4, 3},  {7, 17}, {8, 1},  {9, 1},
+  } leading[] = {{1, 15}, {2, 2},   {3, 3},  {4, 3},  {7, 17}, {8, 1},  {9, 1},
                  {10, 4}, {13, 22}, {14, 1}, {15, 0}, {20, 1}, {22, 2}, {24, 27}};
   for (const auto& l : leading) {
     EXPECT_EQ(LeadingSpaces(info::InfoText[static_cast<std::size_t>(l.item - 1)]), l.spaces)
         << "item " << l.item;
   }
-  EXPECT_EQ(info::InfoText[7], std::string(" Save ") + kPound + kPound + kPound +
-                                   "s by upgrading your FREE software on this");
+  EXPECT_EQ(info::InfoText[7],
+            std::string(" Save ") + kPound + kPound + kPound + "s by upgrading your FREE software on this");
   EXPECT_EQ(info::InfoText[23], "                           HOW DO I USE THIS DISK?");
 }
 
@@ -137,7 +137,7 @@ TEST(InfoText, ReadingPastTheLastItemFails) {
 // ---- Start-up screens ----
 
 struct Panel {
-  int column;        // left edge
+  int column;  // left edge
   int width;
   std::uint8_t frame_attr;
   std::uint8_t text_attr;
@@ -147,8 +147,7 @@ struct Panel {
 };
 
 const Panel kHowToUse{1, 80, 0x1B, 0x1E, 2, info::HowToUseBlock, " Press a key to continue... "};
-const Panel kOffers{11, 58, 0x0E, 0x0F, 13, info::OffersBlock,
-                    " P=Print subscription form / M=Menu "};
+const Panel kOffers{11, 58, 0x0E, 0x0F, 13, info::OffersBlock, " P=Print subscription form / M=Menu "};
 
 // The character and attribute every cell of a start-up screen should hold.
 void ExpectPanelScreen(const Screen::Memory& memory, const Panel& p) {
@@ -170,8 +169,7 @@ void ExpectPanelScreen(const Screen::Memory& memory, const Panel& p) {
       } else if (col == p.column || col == right) {
         ch = 179;
       } else {
-        const std::string_view item =
-            info::InfoText[static_cast<std::size_t>(p.block - 1 + row - 2)];
+        const std::string_view item = info::InfoText[static_cast<std::size_t>(p.block - 1 + row - 2)];
         const int at = col - p.text_column;
         if (at >= 0 && at < static_cast<int>(item.size())) {
           ch = static_cast<std::uint8_t>(item[static_cast<std::size_t>(at)]);
@@ -180,9 +178,8 @@ void ExpectPanelScreen(const Screen::Memory& memory, const Panel& p) {
       }
       const std::size_t i = static_cast<std::size_t>(((row - 1) * 80 + (col - 1)) * 2);
       if ((memory[i] != ch || memory[i + 1] != attr) && ++wrong <= 5) {
-        ADD_FAILURE() << "cell (" << row << "," << col << "): char " << int(memory[i])
-                      << " attr " << int(memory[i + 1]) << ", expected char " << int(ch)
-                      << " attr " << int(attr);
+        ADD_FAILURE() << "cell (" << row << "," << col << "): char " << int(memory[i]) << " attr "
+                      << int(memory[i + 1]) << ", expected char " << int(ch) << " attr " << int(attr);
       }
     }
   }
@@ -260,8 +257,8 @@ TEST(StartScreens, HowToUseDropsTypeAheadAndEndsOnAnyFreshKey) {
     EXPECT_EQ(RowText(vc.waits().back(), 25, 27, 54), " Press a key to continue... ");
   }
   // A fresh key of any kind ends it; then M, waiting already, leaves the offers.
-  const std::vector<std::string> enders = {"a", "M", "\r", "\x1b", std::string{'\0', 59},
-                                           std::string{'\0', 80}};
+  const std::vector<std::string> enders = {
+      "a", "M", "\r", "\x1b", std::string{'\0', 59}, std::string{'\0', 80}};
   for (const std::string& key : enders) {
     VirtualConsole vc;
     vc.Keys("xyz").Pause().Key(key).Keys("M");
@@ -338,10 +335,9 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 }
 
 TEST(OrderForm, PrintsFiftySixLinesAsListed) {
-  constexpr int kLineLength[56] = {36, 37, 0,  0,  0,  50, 0, 0,  0,  52, 0,  50, 0,  50,
-                                   50, 50, 50, 50, 50, 0,  0, 0,  32, 0,  61, 0,  61, 0,
-                                   61, 0,  61, 0,  0,  61, 0, 0,  44, 45, 0,  0,  26, 0,
-                                   41, 33, 0,  61, 0,  61, 0, 0,  0,  61, 36, 0,  26, 1};
+  constexpr int kLineLength[56] = {36, 37, 0,  0,  0,  50, 0, 0,  0, 52, 0, 50, 0, 50, 50, 50, 50, 50, 50,
+                                   0,  0,  0,  32, 0,  61, 0, 61, 0, 61, 0, 61, 0, 0,  61, 0,  0,  44, 45,
+                                   0,  0,  26, 0,  41, 33, 0, 61, 0, 61, 0, 0,  0, 61, 36, 0,  26, 1};
   const std::string bytes = PrintForm();
   int text_bytes = 0;
   for (const int n : kLineLength) text_bytes += n;
@@ -355,8 +351,10 @@ TEST(OrderForm, PrintsFiftySixLinesAsListed) {
   for (std::size_t i = 0; i < 56; ++i) {
     EXPECT_EQ(static_cast<int>(lines[i].size()), kLineLength[i]) << "line " << i + 1;
     EXPECT_EQ(lines[i], info::OrderFormLines[i]) << "line " << i + 1;
-    if (lines[i].empty()) ++empty;
-    else if (lines[i] != "\f") ++with_text;
+    if (lines[i].empty())
+      ++empty;
+    else if (lines[i] != "\f")
+      ++with_text;
   }
   EXPECT_EQ(with_text, 27);
   EXPECT_EQ(empty, 28);
@@ -367,7 +365,9 @@ TEST(OrderForm, PrintsFiftySixLinesAsListed) {
     EXPECT_EQ(lines[line - 1][36], kPound) << "line " << line;
     EXPECT_EQ(lines[line - 1].substr(46), "[  ]") << "line " << line;
   }
-  EXPECT_EQ(lines[13], "New Subscription - UK               \x9c" "37.92    [  ]");
+  EXPECT_EQ(lines[13],
+            "New Subscription - UK               \x9c"
+            "37.92    [  ]");
   EXPECT_EQ(lines[11].substr(45), "3.5in");
   EXPECT_EQ(lines[11].substr(10, 35), std::string(35, ' '));
   EXPECT_EQ(lines[24], "   Name: " + std::string(52, '_'));
@@ -405,8 +405,7 @@ TEST_F(StartUpWithMenu, PrinterFailureEndsOnTheErrorScreen) {
   });
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(RowText(LastScreen(), 1, 1, 55),
-            "Sorry, an error has occured while running this program ");
+  EXPECT_EQ(RowText(LastScreen(), 1, 1, 55), "Sorry, an error has occured while running this program ");
   EXPECT_EQ(SplitLines(*sink).size(), 7u);  // lines already sent stay sent
 }
 
@@ -437,8 +436,7 @@ TEST_F(StartUpWithMenu, UnusablePrinterEndsOnTheErrorScreen) {
     const RunResult r = RunProgram(vc, [] { app::RunMenu(); });
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(RowText(LastScreen(), 1, 1, 54),
-              "Sorry, an error has occured while running this program");
+    EXPECT_EQ(RowText(LastScreen(), 1, 1, 54), "Sorry, an error has occured while running this program");
   }
 }
 

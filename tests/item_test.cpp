@@ -1,5 +1,7 @@
 // The item viewer: the description panel, the Y/N question, the extraction
 // command and the prompt after it, and the failures that end the program.
+#include "install/item.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "app/run_menu.h"
-#include "install/item.h"
 #include "test_support.h"
 
 using namespace console;
@@ -36,8 +37,7 @@ class FakeInterpreter {
       : script_(dir.path() + "/comspec.sh"),
         log_(dir.path() + "/args.log"),
         comspec_("COMSPEC", script_.c_str()) {
-    WriteFile(script_, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\" >> '" + log_ +
-                           "'; done\n");
+    WriteFile(script_, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\" >> '" + log_ + "'; done\n");
     fs::permissions(script_, fs::perms::owner_all);
   }
   bool ran() const { return fs::exists(log_); }
@@ -114,9 +114,18 @@ TEST(ItemViewer, OnlyYAndNAnswer) {
     bool answered;
     bool extracted;
   };
-  const std::vector<std::string> ignored = {"\r", "\x1b", "5", "0", "q", "Q", " ", "\xff",
-                                            std::string("\0\x48", 2), std::string("\0\x50", 2),
-                                            std::string("\0\x3b", 2), std::string("\0\x15", 2)};
+  const std::vector<std::string> ignored = {"\r",
+                                            "\x1b",
+                                            "5",
+                                            "0",
+                                            "q",
+                                            "Q",
+                                            " ",
+                                            "\xff",
+                                            std::string("\0\x48", 2),
+                                            std::string("\0\x50", 2),
+                                            std::string("\0\x3b", 2),
+                                            std::string("\0\x15", 2)};
   auto then = [&](std::vector<std::string> tail) {
     std::vector<std::string> keys = ignored;
     keys.insert(keys.end(), tail.begin(), tail.end());
@@ -281,9 +290,7 @@ TEST(ItemViewer, FailuresEndOnTheErrorScreen) {
 // The whole program. The start-up screens take a key and then M.
 class WholeProgram : public ::testing::Test {
  protected:
-  WholeProgram() : comspec_(dir_) {
-    WriteFile("SCREEN.PIX", std::string(4000, '\x07'));
-  }
+  WholeProgram() : comspec_(dir_) { WriteFile("SCREEN.PIX", std::string(4000, '\x07')); }
   void Script(VirtualConsole& vc, std::string_view menu_keys) {
     vc.Pause().Keys(" M").Pause().Keys(menu_keys);
   }

@@ -186,8 +186,8 @@ TEST(MenuLoop, EachRunStartsFromTheInitialDestinations) {
     VirtualConsole vc;
     PastStartScreens(vc);
     RunProgram(vc, app::RunMenu);
-    const char* expected[] = {"", "c:\\tundra", "c:\\qv", "c:\\glyphs", "c:\\marlin",
-                              "c:\\bonus", "c:\\gratis", "c:\\", "c:\\"};
+    const char* expected[] = {"",          "c:\\tundra", "c:\\qv", "c:\\glyphs", "c:\\marlin",
+                              "c:\\bonus", "c:\\gratis", "c:\\",   "c:\\"};
     for (int k = 0; k <= 8; ++k) EXPECT_EQ(install::DefaultPath[static_cast<size_t>(k)], expected[k]);
     install::DefaultPath[3] = "d:\\changed";
     EXPECT_EQ(app::LastItemKey, "6");

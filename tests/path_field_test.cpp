@@ -1,11 +1,12 @@
 // The destination path field: its drawing, its editing keys and the check
 // for forbidden characters.
+#include "install/path_field.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "install/path_field.h"
 #include "test_support.h"
 
 using namespace console;
@@ -59,8 +60,7 @@ TEST(PathField, PromptAndPanel) {
   EXPECT_EQ(RowText(s, 7, 20, 59), "\xda" + std::string(38, '\xc4') + "\xbf");
   EXPECT_EQ(RowText(s, 8, 20, 59), "\xb3" + std::string(38, ' ') + "\xb3");
   EXPECT_EQ(RowText(s, 10, 20, 59), "\xb3" + std::string(38, ' ') + "\xb3");
-  EXPECT_EQ(RowText(s, 11, 20, 59),
-            "\xc0\xc4\xc4 Enter path or Return for default \xc4\xc4\xd9");
+  EXPECT_EQ(RowText(s, 11, 20, 59), "\xc0\xc4\xc4 Enter path or Return for default \xc4\xc4\xd9");
   for (int row = 7; row <= 11; ++row) {
     for (int c = 20; c <= 59; ++c) {
       if (row == 9 && c >= 44 && c <= 45) continue;  // the mark
@@ -145,8 +145,8 @@ TEST(PathField, EditingKeys) {
       {"CaseIsKept", "", {"C", ":", "\\", "A", "b", "\r"}, "C:\\Ab"},
       {"OtherKeysAreDropped",
        "c:",
-       {"\x1b", "\t", std::string("\0\x48", 2), std::string("\0\x3b", 2), "\x7f", "\xaa", "\x80",
-        "\xff", "\x01", "x", "\r"},
+       {"\x1b", "\t", std::string("\0\x48", 2), std::string("\0\x3b", 2), "\x7f", "\xaa", "\x80", "\xff",
+        "\x01", "x", "\r"},
        "c:x"},
   };
   for (const Edit& e : edits) {
@@ -207,22 +207,21 @@ TEST(PathField, CtrlBreakEndsTheProgramKeepingWhatWasTyped) {
 
 TEST(PathField, IsValidPath) {
   using namespace std::string_literals;
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"", -1},          {"c:\\x", -1},     {"c:\\my dir", -1}, {"c:/x", 0},
-      {"c:\\\"x\"", 0},  {"c:\\x\xaa", 0},  {"a*b", 0},         {"a?b", 0},
-      {"a+b", 0},        {"a<b", 0},        {"a>b", 0},         {"a|b", 0},
-      {"a;b", 0},        {"a,b", 0},        {"a`b", 0},         {"*?+<>", 0},
-      {"\x7f\xab\xa9", -1},  // neighbours of the not sign are fine
-      {"a\0b"s, -1},
-  };
+  const std::vector<std::pair<std::string, int>> cases =
+      {
+          {"", -1},         {"c:\\x", -1},        {"c:\\my dir", -1}, {"c:/x", 0}, {"c:\\\"x\"", 0},
+          {"c:\\x\xaa", 0}, {"a*b", 0},           {"a?b", 0},         {"a+b", 0},  {"a<b", 0},
+          {"a>b", 0},       {"a|b", 0},           {"a;b", 0},         {"a,b", 0},  {"a`b", 0},
+          {"*?+<>", 0},     {"\x7f\xab\xa9", -1},  // neighbours of the not sign are fine
+          {"a\0b"s, -1},
+      };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(install::IsValidPath(text), expected) << text;
   }
 }
 
 TEST(PathField, ForbiddenCharactersInTheirOrder) {
-  const std::array<char, 12> expected = {42, 63, 43, 60, 62, 124, 47, 59, 44,
-                                         static_cast<char>(170), 96, 34};
+  const std::array<char, 12> expected = {42, 63, 43, 60, 62, 124, 47, 59, 44, static_cast<char>(170), 96, 34};
   EXPECT_EQ(install::ForbiddenPathChars, expected);
 }
 

@@ -1,5 +1,6 @@
 // The screen image tool: ANSI art conversion, the check, the coloured text
 // view, and its messages for bad input.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "pix/ansi.h"
 #include "pix/cli.h"
@@ -78,7 +77,8 @@ std::string Drain(std::FILE* f) {
 
 // `out`: where standard output goes (a temporary file when nullptr, then
 // read back into `out`).
-ToolRun RunTool(const std::vector<std::string>& args, bool out_is_terminal = false, std::FILE* out = nullptr) {
+ToolRun RunTool(const std::vector<std::string>& args, bool out_is_terminal = false,
+                std::FILE* out = nullptr) {
   ToolRun run;
   pix::PixIo io;
   io.out = out != nullptr ? out : std::tmpfile();
@@ -141,32 +141,49 @@ std::vector<Cell> WrapCells() {
   return cells;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, FromAnsiFixture,
-    testing::Values(
-        // Bold yellow on blue; blinking red; reverse green; SGR 96 bright
-        // cyan; 39/49 defaults; 256-colour, RGB and private sequences and a
-        // two-byte escape skipped whole; bytes 176 and 219 kept.
-        FixtureCase{"colours.ans",
-                    {{1, 1, 'H', 0x1E}, {1, 2, 'i', 0x1E}, {1, 3, ' ', 0x07}, {1, 4, 'X', 0x84},
-                     {2, 1, 'R', 0x20}, {2, 2, 'C', 0x0B}, {2, 3, 'D', 0x07}, {2, 4, 'E', 0x07},
-                     {2, 5, 'F', 0x07}, {2, 6, 'G', 0x07}, {2, 7, 0xB0, 0x07}, {2, 8, 0xDB, 0x07}}},
-        FixtureCase{"moves.ans",
-                    {{3, 5, 'A', 0x07}, {3, 8, 'B', 0x07}, {3, 6, 'C', 0x07}, {1, 7, 'D', 0x07},
-                     {2, 8, 'E', 0x07}, {2, 10, 'F', 0x07}, {20, 70, 'G', 0x07}, {20, 71, 'J', 0x07},
-                     {1, 20, 'I', 0x07}, {20, 80, 'K', 0x07}, {1, 1, 'L', 0x07}, {5, 1, 'M', 0x07},
-                     {1, 3, 'N', 0x07}}},
-        FixtureCase{"wrap.ans", WrapCells()},
-        // iCE: SGR 5 and SGR 101 both give a bright background in bit 7.
-        FixtureCase{"sauce_ice.ans", {{1, 1, 'B', 0xC7}, {1, 2, 'Q', 0xC7}}},
-        // Without iCE, SGR 101 is a plain red background; the SAUCE record
-        // and its comment block are not drawn though no Ctrl-Z comes first.
-        FixtureCase{"sauce_plain.ans", {{1, 1, 'B', 0xC7}, {1, 2, 'Q', 0x47}}},
-        FixtureCase{"ctrlz.ans", {{1, 1, 'A', 0x07}, {1, 2, 'B', 0x07}}}),
-    [](const testing::TestParamInfo<FixtureCase>& info) {
-      std::string name = info.param.file;
-      return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, FromAnsiFixture,
+                         testing::Values(
+                             // Bold yellow on blue; blinking red; reverse green; SGR 96 bright
+                             // cyan; 39/49 defaults; 256-colour, RGB and private sequences and a
+                             // two-byte escape skipped whole; bytes 176 and 219 kept.
+                             FixtureCase{"colours.ans",
+                                         {{1, 1, 'H', 0x1E},
+                                          {1, 2, 'i', 0x1E},
+                                          {1, 3, ' ', 0x07},
+                                          {1, 4, 'X', 0x84},
+                                          {2, 1, 'R', 0x20},
+                                          {2, 2, 'C', 0x0B},
+                                          {2, 3, 'D', 0x07},
+                                          {2, 4, 'E', 0x07},
+                                          {2, 5, 'F', 0x07},
+                                          {2, 6, 'G', 0x07},
+                                          {2, 7, 0xB0, 0x07},
+                                          {2, 8, 0xDB, 0x07}}},
+                             FixtureCase{"moves.ans",
+                                         {{3, 5, 'A', 0x07},
+                                          {3, 8, 'B', 0x07},
+                                          {3, 6, 'C', 0x07},
+                                          {1, 7, 'D', 0x07},
+                                          {2, 8, 'E', 0x07},
+                                          {2, 10, 'F', 0x07},
+                                          {20, 70, 'G', 0x07},
+                                          {20, 71, 'J', 0x07},
+                                          {1, 20, 'I', 0x07},
+                                          {20, 80, 'K', 0x07},
+                                          {1, 1, 'L', 0x07},
+                                          {5, 1, 'M', 0x07},
+                                          {1, 3, 'N', 0x07}}},
+                             FixtureCase{"wrap.ans", WrapCells()},
+                             // iCE: SGR 5 and SGR 101 both give a bright background in bit 7.
+                             FixtureCase{"sauce_ice.ans", {{1, 1, 'B', 0xC7}, {1, 2, 'Q', 0xC7}}},
+                             // Without iCE, SGR 101 is a plain red background; the SAUCE record
+                             // and its comment block are not drawn though no Ctrl-Z comes first.
+                             FixtureCase{"sauce_plain.ans", {{1, 1, 'B', 0xC7}, {1, 2, 'Q', 0x47}}},
+                             FixtureCase{"ctrlz.ans", {{1, 1, 'A', 0x07}, {1, 2, 'B', 0x07}}}),
+                         [](const testing::TestParamInfo<FixtureCase>& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
 
 TEST(FromAnsi, NotesThatICEBackgroundsWillBlink) {
   TempDir dir;
@@ -205,10 +222,10 @@ TEST(AnsiConverter, ErasesWithTheCurrentColours) {
   ASSERT_EQ(result.error, AnsiError::kNone);
   EXPECT_EQ(result.image[0], 'A');
   EXPECT_EQ(result.image[1], 0x17);
-  EXPECT_EQ(result.image[2 * (24 * 80 + 79) + 1], 0x17);   // (25, 80)
-  EXPECT_EQ(result.image[2 * (2 * 80 + 76) + 1], 0x17);    // (3, 77)
-  EXPECT_EQ(result.image[2 * (2 * 80 + 77) + 1], 0x47);    // (3, 78)
-  EXPECT_EQ(result.image[2 * (2 * 80 + 79) + 1], 0x47);    // (3, 80)
+  EXPECT_EQ(result.image[2 * (24 * 80 + 79) + 1], 0x17);  // (25, 80)
+  EXPECT_EQ(result.image[2 * (2 * 80 + 76) + 1], 0x17);   // (3, 77)
+  EXPECT_EQ(result.image[2 * (2 * 80 + 77) + 1], 0x47);   // (3, 78)
+  EXPECT_EQ(result.image[2 * (2 * 80 + 79) + 1], 0x47);   // (3, 80)
 }
 
 // ---- UTF-8 text as a terminal shows it ----
@@ -239,7 +256,7 @@ TEST(AnsiConverterUtf8, ReadsAScreenCaptureOfATerminal) {
   const std::string full_row = "\x1b[96m\x1b[44m\u250c" + std::string(78, 'x') + "\u2510\n";
   const std::string capture = full_row +
                               "\u2502\x1b[93mHi\x1b[39m \x1b[5mB\x1b[0m\n"  // row 2
-                              "\n"                                           // row 3, untouched
+                              "\n"                                          // row 3, untouched
                               "\x1b[30m\x1b[47m Press Return... \x1b[49m\x1b[39mok\xe2\x82\n"
                               "\x1b[101m\u263a\u25ba\u2302\u00a3\u20ac\xff\n";
   const auto result = pix::ConvertAnsi(capture, Utf8());
@@ -248,8 +265,8 @@ TEST(AnsiConverterUtf8, ReadsAScreenCaptureOfATerminal) {
   cells.push_back({1, 1, 0xDA, 0x1B});
   for (int c = 2; c <= 79; ++c) cells.push_back({1, c, 'x', 0x1B});
   cells.push_back({1, 80, 0xBF, 0x1B});
-  for (const Cell& c : std::vector<Cell>{{2, 1, 0xB3, 0x1B}, {2, 2, 'H', 0x1E}, {2, 3, 'i', 0x1E},
-                                         {2, 4, ' ', 0x17}, {2, 5, 'B', 0x97}}) {
+  for (const Cell& c : std::vector<Cell>{
+           {2, 1, 0xB3, 0x1B}, {2, 2, 'H', 0x1E}, {2, 3, 'i', 0x1E}, {2, 4, ' ', 0x17}, {2, 5, 'B', 0x97}}) {
     cells.push_back(c);
   }
   const std::string prompt = " Press Return... ";
@@ -262,8 +279,12 @@ TEST(AnsiConverterUtf8, ReadsAScreenCaptureOfATerminal) {
   cells.push_back({4, after + 3, '?', 0x07});  // a character cut short by the newline
   // Bright red background without iCE colours: plain red; the euro sign has
   // no glyph and 0xFF is no UTF-8.
-  for (const Cell& c : std::vector<Cell>{{5, 1, 0x01, 0x47}, {5, 2, 0x10, 0x47}, {5, 3, 0x7F, 0x47},
-                                         {5, 4, 0x9C, 0x47}, {5, 5, '?', 0x47}, {5, 6, '?', 0x47}}) {
+  for (const Cell& c : std::vector<Cell>{{5, 1, 0x01, 0x47},
+                                         {5, 2, 0x10, 0x47},
+                                         {5, 3, 0x7F, 0x47},
+                                         {5, 4, 0x9C, 0x47},
+                                         {5, 5, '?', 0x47},
+                                         {5, 6, '?', 0x47}}) {
     cells.push_back(c);
   }
   const Image want = Expected(cells);
@@ -281,7 +302,12 @@ TEST(AnsiConverterUtf8, DrawsBytesThatAreNoUtf8AsATerminalShowsThem) {
   // and a code point past U+10FFFF go wrong at a byte that its lead does
   // not allow, and each byte from there on is a stray; a character cut
   // short is one bad character. Each is drawn as one '?'.
-  const std::string text = "a\xc0\xaf" "b\xed\xa0\x80" "c\xe2\x94" "d\xf4\x90\x80\x80" "e\xe2\x94";
+  const std::string text =
+      "a\xc0\xaf"
+      "b\xed\xa0\x80"
+      "c\xe2\x94"
+      "d\xf4\x90\x80\x80"
+      "e\xe2\x94";
   const auto result = pix::ConvertAnsi(text, Utf8());
   ASSERT_EQ(result.error, AnsiError::kNone);
   std::vector<Cell> cells;
@@ -301,7 +327,8 @@ TEST(FromAnsi, Utf8OptionNotesCharactersWithoutAGlyph) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(AsImage(ReadFile("out.pix")) == Expected({{1, 1, 0xDB, 0x07}, {1, 2, '?', 0x07}}));
   EXPECT_TRUE(OneLineNaming(run.err, "cap.txt")) << run.err;
-  EXPECT_NE(run.err.find("1 character has no code page 437 glyph or is not UTF-8"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1 character has no code page 437 glyph or is not UTF-8"), std::string::npos)
+      << run.err;
 }
 
 // ---- Warnings: an image is written, but likely not the one meant ----
@@ -321,9 +348,11 @@ TEST(FromAnsi, WarnsOfRowsDroppedAndRowsLeftEmpty) {
       {"a full last row with a line end", std::string(24, '\n') + full + "\r\n", {}},
       {"26 rows", lines26, {"warning: text on 1 row past row 25 dropped; a screen image has 25 rows"}},
       {"rows 26 to 30 by a cursor move", "top\x1b[30;1Hlow", {"warning: text on 5 rows past row 25"}},
-      {"a full row ended by CR LF after a colour reset", full + "\x1b[0m\r\nnext",
+      {"a full row ended by CR LF after a colour reset",
+       full + "\x1b[0m\r\nnext",
        {"warning: row 2 is left empty by a line end right after a full 80-column row; column 80 takes"}},
-      {"two full rows ended by LF", full + "\n" + full + "\nend",
+      {"two full rows ended by LF",
+       full + "\n" + full + "\nend",
        {"warning: 2 rows are left empty by line ends right after full 80-column rows, the first row 2;"}},
       {"full rows all the way down",
        [&] {
@@ -493,8 +522,14 @@ TEST(Show, HandsTheFirst4000BytesToTheTerminal) {
 
 TEST(Arguments, BadOnesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"paint", "x"}, {"check"}, {"check", "a", "b"}, {"to-ansi", "x", "-o", "y"},
-      {"from-ansi", "x", "-o"}, {"check", "-q", "x"}, {"to-ansi", "--utf8", "x"},
+      {},
+      {"paint", "x"},
+      {"check"},
+      {"check", "a", "b"},
+      {"to-ansi", "x", "-o", "y"},
+      {"from-ansi", "x", "-o"},
+      {"check", "-q", "x"},
+      {"to-ansi", "--utf8", "x"},
   };
   for (const auto& args : cases) {
     const ToolRun run = RunTool(args);
@@ -507,8 +542,7 @@ TEST(Arguments, BadOnesAreUsageErrors) {
             "Try 'torvanel-pix --help' for more information.\n");
   const ToolRun version = RunTool({"--version"});
   EXPECT_EQ(version.out.rfind("torvanel-pix (Torvanel menu) ", 0), 0u) << version.out;
-  EXPECT_NE(version.out.find(" the Torvanel menu authors\nLicense MIT"), std::string::npos)
-      << version.out;
+  EXPECT_NE(version.out.find(" the Torvanel menu authors\nLicense MIT"), std::string::npos) << version.out;
   EXPECT_NE(RunTool({"--help"}).out.find("from-ansi"), std::string::npos);
 }
 

@@ -24,7 +24,9 @@ class Vt : public testkit::Vt {
   }
 
   // Cells that differ from the memory.
-  int Differences(const Screen::Memory& memory) const { return testkit::Differences(*this, memory, GlyphUtf8); }
+  int Differences(const Screen::Memory& memory) const {
+    return testkit::Differences(*this, memory, GlyphUtf8);
+  }
 };
 
 // Every code in every attribute, row by row.
@@ -39,7 +41,6 @@ Screen Varied() {
   s.Move(1, 1);
   return s;
 }
-
 
 TEST(Renderer, FirstPaintShowsTheMemoryExactlyInBothColourModes) {
   for (bool truecolor : {false, true}) {
@@ -85,7 +86,8 @@ TEST(Renderer, FirstPaintCostsLittleMoreThanGlyphsColoursAndOneMovePerRow) {
   const std::size_t ideal = glyphs + colours + 25 * 2;
   Renderer renderer(false);
   const std::string frame = renderer.Frame(s);
-  EXPECT_LE(static_cast<double>(frame.size()), 1.05 * static_cast<double>(ideal)) << frame.size() << " vs " << ideal;
+  EXPECT_LE(static_cast<double>(frame.size()), 1.05 * static_cast<double>(ideal))
+      << frame.size() << " vs " << ideal;
   Vt vt;
   vt.Feed(frame);
   EXPECT_EQ(vt.Differences(s.memory()), 0);
@@ -229,7 +231,7 @@ TEST(Renderer, AfterALendOnlyWhatTheProgramWritesIsPaintedWithAbsoluteMoves) {
   const std::string frame = renderer.Frame(s);
   EXPECT_EQ(frame.rfind("\x1b[25H\x1b[0;", 0), 0u) << frame;
   vt.Feed(frame);
-  EXPECT_EQ(vt.At(1, 1).glyph, "c");  // the child's text stays
+  EXPECT_EQ(vt.At(1, 1).glyph, "c");          // the child's text stays
   EXPECT_EQ(vt.Differences(s.memory()), 14);  // "child output" and "$ "
   // A full repaint after the terminal was disturbed restores everything.
   renderer.Invalidate();
@@ -295,21 +297,22 @@ TEST(Renderer, AfterALendEveryCellWrittenIsSentAndTheChildsTextScrollsWithTheRow
 // of these, which a terminal would take or ignore, is reported.
 TEST(Renderer, TheTerminalReadingItReportsAnythingElse) {
   const char* const kOutside[] = {
-      "\x07",                 // a control byte
-      "\x1b" "7",             // an escape that is not a control sequence
-      "\x1b[?1049h",          // a mode the renderer does not use
-      "\x1b[>c",              // a query
-      "\x1b[1:2H",            // a parameter that is not a number
-      "\x1b[K",               // a sequence the renderer does not use
-      "\x1b[J",               // only the whole screen is cleared
-      "\x1b[39m",             // the terminal's default colours
-      "\x1b[4m",              // underline
-      "\x1b[38;2;1;2;3m",     // a colour outside the palette
-      "\x1b[38;2m",           // a colour cut short
-      "\x1b[26;1H",           // off the screen
-      "\x1b[5;2",             // a write ending inside a sequence
-      "\xe2\x98",             // or inside a glyph
-      "\x80z",                // not UTF-8
+      "\x07",  // a control byte
+      "\x1b"
+      "7",                 // an escape that is not a control sequence
+      "\x1b[?1049h",       // a mode the renderer does not use
+      "\x1b[>c",           // a query
+      "\x1b[1:2H",         // a parameter that is not a number
+      "\x1b[K",            // a sequence the renderer does not use
+      "\x1b[J",            // only the whole screen is cleared
+      "\x1b[39m",          // the terminal's default colours
+      "\x1b[4m",           // underline
+      "\x1b[38;2;1;2;3m",  // a colour outside the palette
+      "\x1b[38;2m",        // a colour cut short
+      "\x1b[26;1H",        // off the screen
+      "\x1b[5;2",          // a write ending inside a sequence
+      "\xe2\x98",          // or inside a glyph
+      "\x80z",             // not UTF-8
   };
   for (const char* bytes : kOutside) {
     SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
@@ -320,8 +323,9 @@ TEST(Renderer, TheTerminalReadingItReportsAnythingElse) {
   }
   int reports = 0;
   testkit::Vt vt([&](const std::string&) { ++reports; });
-  vt.Feed("\x1b[?2026h\x1b[?25l\x1b[0;38;2;85;255;255;44;5mA\xe2\x98\xba\x1b[25;80H\x1b[2A\x1b[3C\x1b[D\x1b[B"
-          "\r\n\b\x1b[1;24r\x1b[r\x1b[H\x1b[2J\x1b[?7l\x1b[?25h\x1b[?2026l");
+  vt.Feed(
+      "\x1b[?2026h\x1b[?25l\x1b[0;38;2;85;255;255;44;5mA\xe2\x98\xba\x1b[25;80H\x1b[2A\x1b[3C\x1b[D\x1b[B"
+      "\r\n\b\x1b[1;24r\x1b[r\x1b[H\x1b[2J\x1b[?7l\x1b[?25h\x1b[?2026l");
   EXPECT_EQ(reports, 0);
 }
 

@@ -1,6 +1,9 @@
 // The sample disk: its generated files match their sources, its texts have
 // the DOS form, and its commands extract into the disk's own drives.
+#include "tools/sample_disk.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "app/run_menu.h"
 #include "test_support.h"
-#include "tools/sample_disk.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct Program {
   const char* archive;  // on the disk
 };
 const std::vector<Program> kPrograms = {
-    {"1", "tundra", "TUNDRA.TAR"}, {"2", "qv", "QV.TAR"},         {"3", "glyphs", "GLYPHS.TAR"},
+    {"1", "tundra", "TUNDRA.TAR"}, {"2", "qv", "QV.TAR"},       {"3", "glyphs", "GLYPHS.TAR"},
     {"4", "marlin", "MARLIN.TAR"}, {"5", "bonus", "BONUS.TAR"}, {"6", "gratis", "GRATIS.TAR"},
 };
 
@@ -255,7 +255,9 @@ TEST(SampleDiskSources, MistakesAreReportedWithTheirLine) {
     }
   }
 
-  EXPECT_EQ(tools::MakeDosText("£1 ►\n\nend"), "\x9c" "1 \x10\r\n\r\nend\r\n\x1a");
+  EXPECT_EQ(tools::MakeDosText("£1 ►\n\nend"),
+            "\x9c"
+            "1 \x10\r\n\r\nend\r\n\x1a");
   EXPECT_THROW(tools::MakeDosText("a\r\n"), console::Failure);
   EXPECT_THROW(tools::MakeDosText("a\tb\n"), console::Failure);
   EXPECT_THROW(tools::MakeDosText("\xc0\xaf\n"), console::Failure);  // an overlong slash

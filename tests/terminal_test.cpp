@@ -2,11 +2,10 @@
 #include "console/posix/terminal.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -16,8 +15,8 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/session.h"
 #include "console/failure.h"
+#include "console/session.h"
 #include "install/item.h"
 #include "test_support.h"
 #include "testkit/pty.h"

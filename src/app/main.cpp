@@ -91,8 +91,8 @@ bool EnterDiskDirectory(const std::string& dir) {
     console::ChangeDirectory(dir);
     return true;
   } catch (const console::Failure& failure) {
-    std::fprintf(stderr, "%s: cannot use %s as the disk's directory: %s\n", kProgram, cli::Quoted(dir).c_str(),
-                 failure.what.c_str());
+    std::fprintf(stderr, "%s: cannot use %s as the disk's directory: %s\n", kProgram,
+                 cli::Quoted(dir).c_str(), failure.what.c_str());
     return false;
   }
 }

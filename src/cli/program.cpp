@@ -7,13 +7,12 @@ namespace cli {
 
 std::string VersionNotice(const char* program) {
   std::string text = program;
-  text +=
-      " (Torvanel menu) " TORVANEL_VERSION
-      "\n"
-      "Copyright (C) 2026 the Torvanel menu authors\n"
-      "License MIT: <https://opensource.org/licenses/MIT>.\n"
-      "This is free software: you are free to change and redistribute it.\n"
-      "There is NO WARRANTY, to the extent permitted by law.\n";
+  text += " (Torvanel menu) " TORVANEL_VERSION
+          "\n"
+          "Copyright (C) 2026 the Torvanel menu authors\n"
+          "License MIT: <https://opensource.org/licenses/MIT>.\n"
+          "This is free software: you are free to change and redistribute it.\n"
+          "There is NO WARRANTY, to the extent permitted by law.\n";
   return text;
 }
 

@@ -6,13 +6,13 @@
 namespace console::ansi {
 
 // ---- Drawing ----
-inline constexpr char kCsi[] = "\x1b[";                   // introduces the sequences below
-inline constexpr char kHome[] = "\x1b[H";                 // cursor to row 1, column 1
-inline constexpr char kEraseScreen[] = "\x1b[2J";         // every cell blank, default colours
-inline constexpr char kPlainColours[] = "\x1b[0m";        // the terminal's own colours, no blink
+inline constexpr char kCsi[] = "\x1b[";             // introduces the sequences below
+inline constexpr char kHome[] = "\x1b[H";           // cursor to row 1, column 1
+inline constexpr char kEraseScreen[] = "\x1b[2J";   // every cell blank, default colours
+inline constexpr char kPlainColours[] = "\x1b[0m";  // the terminal's own colours, no blink
 inline constexpr char kHideCursor[] = "\x1b[?25l";
 inline constexpr char kShowCursor[] = "\x1b[?25h";
-inline constexpr char kBeginUpdate[] = "\x1b[?2026h";     // hold the display until kEndUpdate
+inline constexpr char kBeginUpdate[] = "\x1b[?2026h";  // hold the display until kEndUpdate
 inline constexpr char kEndUpdate[] = "\x1b[?2026l";
 inline constexpr char kScrollRows1To24[] = "\x1b[1;24r";  // a scroll region of rows 1-24
 inline constexpr char kWholeScrollRegion[] = "\x1b[r";    // also moves the cursor home
@@ -40,7 +40,11 @@ inline constexpr char kAsciiCharacters[] = "\x1b(B\x0f";
 // a synchronized update left open.
 inline constexpr char kPlainInputModes[] = "\x1b[?1;5;1000;1002;1003;1004;1005;1006;1015;2004;2026l";
 inline constexpr char kNumericKeypad[] = "\x1b>";
-inline constexpr char kSaveCursor[] = "\x1b" "7";
-inline constexpr char kRestoreCursor[] = "\x1b" "8";
+inline constexpr char kSaveCursor[] =
+    "\x1b"
+    "7";
+inline constexpr char kRestoreCursor[] =
+    "\x1b"
+    "8";
 
 }  // namespace console::ansi

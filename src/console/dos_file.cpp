@@ -40,8 +40,7 @@ std::string DosFile::ReadBytes(int count) {
   if (mode_ != Mode::kBytes || count < 0) Fail("a file read with no file open for it");
   std::string result;
   while (result.size() < static_cast<std::size_t>(count) && Fill()) {
-    const std::size_t take =
-        std::min(length_ - position_, static_cast<std::size_t>(count) - result.size());
+    const std::size_t take = std::min(length_ - position_, static_cast<std::size_t>(count) - result.size());
     result.append(&buffer_[position_], take);
     position_ += take;
   }
@@ -63,11 +62,9 @@ std::string DosFile::ReadLine(std::size_t keep, const std::function<bool()>& on_
     const char* start = &buffer_[position_];
     const std::size_t available = length_ - position_;
     const void* cr = std::memchr(start, 13, available);
-    const std::size_t scan = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start)
-                                : available;
+    const std::size_t scan = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : available;
     const void* eof = std::memchr(start, 26, scan);
-    const std::size_t text = eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - start)
-                                 : scan;
+    const std::size_t text = eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - start) : scan;
     if (line.size() < keep) line.append(start, std::min(text, keep - line.size()));
     position_ += text;
     if (eof) return line;  // Ctrl-Z stays: it ends the file

@@ -12,7 +12,7 @@ namespace {
 
 constexpr unsigned char kBel = 0x07;
 constexpr unsigned char kEsc = 0x1B;
-constexpr unsigned char kCtrlBackslash = 0x1C;  // the terminal's Ctrl+Break
+constexpr unsigned char kCtrlBackslash = 0x1C;     // the terminal's Ctrl+Break
 constexpr unsigned char kStringTerminator = 0x9C;  // ST in its one-byte form
 
 // Where the codes below come from. A function or cursor key reads as code
@@ -35,19 +35,41 @@ constexpr unsigned char kStringTerminator = 0x9C;  // ST in its one-byte form
 
 // The function and cursor keys, and their PC scan codes plain, with Shift,
 // with Ctrl and with Alt.
-enum Named { kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-             kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel, kNamedCount };
+enum Named {
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kHome,
+  kUp,
+  kPgUp,
+  kLeft,
+  kRight,
+  kEnd,
+  kDown,
+  kPgDn,
+  kIns,
+  kDel,
+  kNamedCount
+};
 
 struct Codes {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
 constexpr std::array<Codes, kNamedCount> kCodes = {{
-    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 71, 119, 151},   {72, 72, 141, 152},   {73, 73, 132, 153},   {75, 75, 115, 155},
-    {77, 77, 116, 157},   {79, 79, 117, 159},   {80, 80, 145, 160},   {81, 81, 118, 161},
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
+    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
+    {133, 135, 137, 139}, {134, 136, 138, 140}, {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},
+    {75, 75, 115, 155},   {77, 77, 116, 157},   {79, 79, 117, 159}, {80, 80, 145, 160}, {81, 81, 118, 161},
     {82, 82, 146, 162},   {83, 83, 147, 163},
 }};
 
@@ -81,19 +103,32 @@ Key AltKey(unsigned char ch) {
   }
   if (ch >= '1' && ch <= '9') return Extended(120 + (ch - '1'));
   switch (ch) {
-    case '0': return Extended(129);
-    case '-': return Extended(130);
-    case '=': return Extended(131);
-    case '[': return Extended(26);
-    case ']': return Extended(27);
-    case ';': return Extended(39);
-    case '\'': return Extended(40);
-    case '`': return Extended(41);
-    case '\\': return Extended(43);
-    case ',': return Extended(51);
-    case '.': return Extended(52);
-    case '/': return Extended(53);
-    default: return {};
+    case '0':
+      return Extended(129);
+    case '-':
+      return Extended(130);
+    case '=':
+      return Extended(131);
+    case '[':
+      return Extended(26);
+    case ']':
+      return Extended(27);
+    case ';':
+      return Extended(39);
+    case '\'':
+      return Extended(40);
+    case '`':
+      return Extended(41);
+    case '\\':
+      return Extended(43);
+    case ',':
+      return Extended(51);
+    case '.':
+      return Extended(52);
+    case '/':
+      return Extended(53);
+    default:
+      return {};
   }
 }
 
@@ -120,11 +155,15 @@ Key CodedKey(int code, int modifiers) {
       if (modifiers & kCtrl) return Extended(148);
       if (modifiers & kShift) return Extended(15);
       return "\t";
-    case 13: return (modifiers & kAlt) ? Extended(28) : Key("\r");
-    case 27: return "\x1b";
+    case 13:
+      return (modifiers & kAlt) ? Extended(28) : Key("\r");
+    case 27:
+      return "\x1b";
     case 8:
-    case 127: return (modifiers & kAlt) ? Extended(14) : Key("\b");
-    default: break;
+    case 127:
+      return (modifiers & kAlt) ? Extended(14) : Key("\b");
+    default:
+      break;
   }
   if (code < 0x20 || code > 0x7E) return {};
   auto ch = static_cast<unsigned char>(code);
@@ -142,37 +181,77 @@ Key CodedKey(int code, int modifiers) {
 // The key of CSI n ~ (and rxvt's ^ and $ forms).
 Key TildeKey(int n, int modifiers) {
   switch (n) {
-    case 1: case 7: return NamedKey(kHome, modifiers);
-    case 2: return NamedKey(kIns, modifiers);
-    case 3: return NamedKey(kDel, modifiers);
-    case 4: case 8: return NamedKey(kEnd, modifiers);
-    case 5: return NamedKey(kPgUp, modifiers);
-    case 6: return NamedKey(kPgDn, modifiers);
-    case 11: case 12: case 13: case 14: case 15: return NamedKey(static_cast<Named>(kF1 + n - 11), modifiers);
-    case 17: case 18: case 19: case 20: case 21: return NamedKey(static_cast<Named>(kF6 + n - 17), modifiers);
-    case 23: return NamedKey(kF11, modifiers);
-    case 24: return NamedKey(kF12, modifiers);
+    case 1:
+    case 7:
+      return NamedKey(kHome, modifiers);
+    case 2:
+      return NamedKey(kIns, modifiers);
+    case 3:
+      return NamedKey(kDel, modifiers);
+    case 4:
+    case 8:
+      return NamedKey(kEnd, modifiers);
+    case 5:
+      return NamedKey(kPgUp, modifiers);
+    case 6:
+      return NamedKey(kPgDn, modifiers);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return NamedKey(static_cast<Named>(kF1 + n - 11), modifiers);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return NamedKey(static_cast<Named>(kF6 + n - 17), modifiers);
+    case 23:
+      return NamedKey(kF11, modifiers);
+    case 24:
+      return NamedKey(kF12, modifiers);
     // rxvt's Shift+F3 to Shift+F10 (its Shift+F1 and F2 read as F11 and F12).
-    case 25: case 26: return NamedKey(static_cast<Named>(kF3 + n - 25), modifiers | kShift);
-    case 28: case 29: return NamedKey(static_cast<Named>(kF5 + n - 28), modifiers | kShift);
-    case 31: case 32: case 33: case 34: return NamedKey(static_cast<Named>(kF7 + n - 31), modifiers | kShift);
-    default: return {};
+    case 25:
+    case 26:
+      return NamedKey(static_cast<Named>(kF3 + n - 25), modifiers | kShift);
+    case 28:
+    case 29:
+      return NamedKey(static_cast<Named>(kF5 + n - 28), modifiers | kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return NamedKey(static_cast<Named>(kF7 + n - 31), modifiers | kShift);
+    default:
+      return {};
   }
 }
 
 Key LetterKey(unsigned char final, int modifiers) {
   switch (final) {
-    case 'A': return NamedKey(kUp, modifiers);
-    case 'B': return NamedKey(kDown, modifiers);
-    case 'C': return NamedKey(kRight, modifiers);
-    case 'D': return NamedKey(kLeft, modifiers);
-    case 'H': return NamedKey(kHome, modifiers);
-    case 'F': return NamedKey(kEnd, modifiers);
-    case 'P': return NamedKey(kF1, modifiers);
-    case 'Q': return NamedKey(kF2, modifiers);
-    case 'R': return NamedKey(kF3, modifiers);
-    case 'S': return NamedKey(kF4, modifiers);
-    default: return {};
+    case 'A':
+      return NamedKey(kUp, modifiers);
+    case 'B':
+      return NamedKey(kDown, modifiers);
+    case 'C':
+      return NamedKey(kRight, modifiers);
+    case 'D':
+      return NamedKey(kLeft, modifiers);
+    case 'H':
+      return NamedKey(kHome, modifiers);
+    case 'F':
+      return NamedKey(kEnd, modifiers);
+    case 'P':
+      return NamedKey(kF1, modifiers);
+    case 'Q':
+      return NamedKey(kF2, modifiers);
+    case 'R':
+      return NamedKey(kF3, modifiers);
+    case 'S':
+      return NamedKey(kF4, modifiers);
+    default:
+      return {};
   }
 }
 
@@ -208,36 +287,58 @@ Key CsiKey(std::string_view parameters, std::string_view intermediates, unsigned
         return CodedKey(Parameter(p, 2, -1), Modifiers(Parameter(p, 1, 1)) | extra);
       }
       return TildeKey(Parameter(p, 0, 0), modifiers);
-    case '^': return TildeKey(Parameter(p, 0, 0), kCtrl | extra);
-    case '$': return TildeKey(Parameter(p, 0, 0), kShift | extra);
-    case '@': return TildeKey(Parameter(p, 0, 0), kCtrl | kShift | extra);
-    case 'Z': return Extended(15);
-    case 'u': return CodedKey(Parameter(p, 0, -1), modifiers);
+    case '^':
+      return TildeKey(Parameter(p, 0, 0), kCtrl | extra);
+    case '$':
+      return TildeKey(Parameter(p, 0, 0), kShift | extra);
+    case '@':
+      return TildeKey(Parameter(p, 0, 0), kCtrl | kShift | extra);
+    case 'Z':
+      return Extended(15);
+    case 'u':
+      return CodedKey(Parameter(p, 0, -1), modifiers);
     // rxvt's Shift+cursor keys read as the plain ones.
-    case 'a': return NamedKey(kUp, extra);
-    case 'b': return NamedKey(kDown, extra);
-    case 'c': return NamedKey(kRight, extra);
-    case 'd': return NamedKey(kLeft, extra);
-    default: return LetterKey(final, modifiers);
+    case 'a':
+      return NamedKey(kUp, extra);
+    case 'b':
+      return NamedKey(kDown, extra);
+    case 'c':
+      return NamedKey(kRight, extra);
+    case 'd':
+      return NamedKey(kLeft, extra);
+    default:
+      return LetterKey(final, modifiers);
   }
 }
 
 Key Ss3Key(unsigned char final, int modifiers) {
   switch (final) {
     // rxvt's Ctrl+cursor keys.
-    case 'a': return NamedKey(kUp, modifiers | kCtrl);
-    case 'b': return NamedKey(kDown, modifiers | kCtrl);
-    case 'c': return NamedKey(kRight, modifiers | kCtrl);
-    case 'd': return NamedKey(kLeft, modifiers | kCtrl);
+    case 'a':
+      return NamedKey(kUp, modifiers | kCtrl);
+    case 'b':
+      return NamedKey(kDown, modifiers | kCtrl);
+    case 'c':
+      return NamedKey(kRight, modifiers | kCtrl);
+    case 'd':
+      return NamedKey(kLeft, modifiers | kCtrl);
     // The keypad in application mode.
-    case 'M': return "\r";
-    case 'X': return "=";
-    case 'j': return "*";
-    case 'k': return "+";
-    case 'l': return ",";
-    case 'm': return "-";
-    case 'n': return ".";
-    case 'o': return "/";
+    case 'M':
+      return "\r";
+    case 'X':
+      return "=";
+    case 'j':
+      return "*";
+    case 'k':
+      return "+";
+    case 'l':
+      return ",";
+    case 'm':
+      return "-";
+    case 'n':
+      return ".";
+    case 'o':
+      return "/";
     default:
       if (final >= 'p' && final <= 'y') return Key(1, static_cast<char>('0' + final - 'p'));
       return LetterKey(final, modifiers);
@@ -268,7 +369,8 @@ Parsed ParseCsi(std::string_view s, std::size_t start, int extra, bool timed_out
   if (s.size() > start && at(start) == '[') {
     if (s.size() == start + 1) return timed_out ? Done(s.size()) : NeedMore();
     const unsigned char ch = at(start + 1);
-    if (InRange(ch, 'A', 'E')) return Done(start + 2, KeyEvent(NamedKey(static_cast<Named>(kF1 + ch - 'A'), extra)));
+    if (InRange(ch, 'A', 'E'))
+      return Done(start + 2, KeyEvent(NamedKey(static_cast<Named>(kF1 + ch - 'A'), extra)));
     return Done(InRange(ch, 0x40, 0x7E) ? start + 2 : start + 1);
   }
   // The old mouse report, ESC [ M and three raw bytes (button, column and
@@ -361,8 +463,8 @@ Parsed Parse(std::string_view s, bool timed_out) {
   }
   if (InRange(second, 0x20, 0x7E)) return Done(2, KeyEvent(AltKey(second)));
   if (second == 127 || second == 8) return Done(2, KeyEvent(Extended(14)));  // Alt+Backspace
-  if (second == '\r') return Done(2, KeyEvent(Extended(28)));                 // Alt+Enter
-  if (second == '\t') return Done(2, KeyEvent(Extended(165)));                // Alt+Tab
+  if (second == '\r') return Done(2, KeyEvent(Extended(28)));                // Alt+Enter
+  if (second == '\t') return Done(2, KeyEvent(Extended(165)));               // Alt+Tab
   // Esc followed by something that is no sequence: the Esc key, and the
   // next byte on its own.
   return Done(1, KeyEvent("\x1b"));
@@ -461,8 +563,7 @@ void InputDecoder::Expire(TimePoint now) {
 }
 
 std::optional<InputDecoder::TimePoint> InputDecoder::Deadline() const {
-  if (state_ == State::kKeys &&
-      (pending_.empty() || static_cast<unsigned char>(pending_[0]) != kEsc)) {
+  if (state_ == State::kKeys && (pending_.empty() || static_cast<unsigned char>(pending_[0]) != kEsc)) {
     return std::nullopt;
   }
   return last_byte_at_ + esc_wait_;

@@ -79,7 +79,7 @@ class InputDecoder {
 
   std::chrono::milliseconds esc_wait_;
   State state_ = State::kKeys;
-  std::string pending_;     // an incomplete escape sequence or UTF-8 character
+  std::string pending_;  // an incomplete escape sequence or UTF-8 character
   TimePoint last_byte_at_{};
   // Within a string: how many bytes of a UTF-8 character are still to come,
   // and its first byte (a 0x9C there is text, not ST).

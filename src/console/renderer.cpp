@@ -108,7 +108,8 @@ std::string Renderer::Frame(const Screen& screen) {
   return ansi::kBeginUpdate + body + ansi::kEndUpdate;
 }
 
-std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled, bool hide_cursor) const {
+std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled,
+                              bool hide_cursor) const {
   Shown plain = shown;
   std::string body = Paint(plain, screen, hide_cursor);
   Shown chosen = plain;
@@ -125,7 +126,8 @@ std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t 
   }
   if (scrolled > 0 && scrolled < 24 && !shown.clear_first && (!body.empty() || foreign_kept)) {
     Shown moved = shown;
-    for (int i = 0; i < CellIndex(25 - lines, 1); ++i) moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
+    for (int i = 0; i < CellIndex(25 - lines, 1); ++i)
+      moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
     for (int i = CellIndex(25 - lines, 1); i < CellIndex(25, 1); ++i) moved.cells[i] = kUnknown;
     // The new rows take whatever colours the terminal fills with, so they
     // count as unknown; the margins' reset puts the cursor at the top left.
@@ -247,7 +249,8 @@ std::string Renderer::Move(const Shown& shown, int row, int column, const Screen
       if (usable) KeepShorter(horizontal, std::move(rewrite));
     } else {
       KeepShorter(horizontal, Csi(from - column, 'D'));
-      if (from - column <= 3) KeepShorter(horizontal, std::string(static_cast<std::size_t>(from - column), '\b'));
+      if (from - column <= 3)
+        KeepShorter(horizontal, std::string(static_cast<std::size_t>(from - column), '\b'));
     }
   }
   KeepShorter(best, vertical + horizontal);

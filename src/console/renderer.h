@@ -53,10 +53,10 @@ class Renderer {
   static constexpr std::uint32_t kForeign = 0xFFFFFFFE;
   struct Shown {
     std::array<std::uint32_t, Screen::kCells> cells;  // char | attribute << 8
-    int row = 0;       // 1-25, 0 unknown
-    int column = 0;    // 1-80, 0 unknown (also after writing column 80)
-    int attribute = -1;  // the colours in force, -1 unknown
-    int cursor_shown = -1;  // 1 shown, 0 hidden, -1 unknown
+    int row = 0;                                      // 1-25, 0 unknown
+    int column = 0;                                   // 1-80, 0 unknown (also after writing column 80)
+    int attribute = -1;                               // the colours in force, -1 unknown
+    int cursor_shown = -1;                            // 1 shown, 0 hidden, -1 unknown
     bool clear_first = false;
   };
 

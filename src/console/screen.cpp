@@ -39,7 +39,8 @@ void Screen::Clear() {
 
 void Screen::Move(int row, int column) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) {
-    Fail("the position row " + std::to_string(row) + ", column " + std::to_string(column) + " is off the screen");
+    Fail("the position row " + std::to_string(row) + ", column " + std::to_string(column) +
+         " is off the screen");
   }
   held_ = false;
   if (cursor_visible_ && (row != row_ || column != column_)) Touch();

@@ -93,7 +93,8 @@ inline std::uint8_t AttrAt(const Screen::Memory& page, int row, int column) {
 }
 
 // Gives a cell of a page its character and attribute.
-inline void SetCell(Screen::Memory& page, int row, int column, std::uint8_t character, std::uint8_t attribute) {
+inline void SetCell(Screen::Memory& page, int row, int column, std::uint8_t character,
+                    std::uint8_t attribute) {
   page[CellOffset(row, column)] = character;
   page[CellOffset(row, column) + 1] = attribute;
 }

@@ -18,7 +18,7 @@ struct ScriptEnd {};
 
 class VirtualConsole : public Backend {
  public:
-  VirtualConsole& Key(std::string key);         // one key as ReadKey gives it
+  VirtualConsole& Key(std::string key);          // one key as ReadKey gives it
   VirtualConsole& Keys(std::string_view chars);  // one key per character
   VirtualConsole& Scan(int scan_code);           // a function or cursor key
   VirtualConsole& Break();                       // Ctrl+Break
@@ -49,11 +49,11 @@ class VirtualConsole : public Backend {
 
 // How a run of the program in-process ended.
 struct RunResult {
-  bool ended = false;        // through EndProgram
-  int status = 0;            // its exit status
-  bool script_ended = false; // it was still waiting for keys
-  bool failed = false;       // a Failure escaped
-  Failure failure;           // what the end reports (the error screen's reason)
+  bool ended = false;         // through EndProgram
+  int status = 0;             // its exit status
+  bool script_ended = false;  // it was still waiting for keys
+  bool failed = false;        // a Failure escaped
+  Failure failure;            // what the end reports (the error screen's reason)
 };
 
 }  // namespace console

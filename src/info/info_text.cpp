@@ -13,7 +13,8 @@ const std::array<std::string_view, kInfoItems> InfoText = {
     "",
     "",
     "                 UPGRADE OFFERS",
-    " Save \234\234\234" "s by upgrading your FREE software on this",
+    " Save \234\234\234"
+    "s by upgrading your FREE software on this",
     " disk to the latest versions by calling the Upgrade",
     "    Credit Card Hotline on 0713 402651 ext 517...",
     "",

@@ -19,12 +19,18 @@ const std::array<std::string_view, kOrderFormLineCount> OrderFormLines = {
     "",
     "Disk size:                                   3.5in",
     "",
-    "New Subscription - UK               \234" "37.92    [  ]",
-    "Renewal subscription - UK           \234" "37.92    [  ]",
-    "New Subscription - Europe/Eire      \234" "52.42    [  ]",
-    "Renewal subscription - Europe/Eire  \234" "52.42    [  ]",
-    "New Subscription - Overseas         \234" "67.42    [  ]",
-    "Renewal subscription - Overseas     \234" "67.42    [  ]",
+    "New Subscription - UK               \234"
+    "37.92    [  ]",
+    "Renewal subscription - UK           \234"
+    "37.92    [  ]",
+    "New Subscription - Europe/Eire      \234"
+    "52.42    [  ]",
+    "Renewal subscription - Europe/Eire  \234"
+    "52.42    [  ]",
+    "New Subscription - Overseas         \234"
+    "67.42    [  ]",
+    "Renewal subscription - Overseas     \234"
+    "67.42    [  ]",
     "",
     "",
     "",

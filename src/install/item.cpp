@@ -17,7 +17,8 @@ constexpr std::size_t kMaxLineShown = 76;
 
 // 1 to 6 for the keys "1" to "6"; any other key is a fault of the caller.
 std::size_t ItemNumber(const Text& item_key) {
-  if (item_key.size() != 1 || item_key[0] < '1' || item_key[0] > '8') Fail("no menu item has the key " + item_key);
+  if (item_key.size() != 1 || item_key[0] < '1' || item_key[0] > '8')
+    Fail("no menu item has the key " + item_key);
   return static_cast<std::size_t>(item_key[0] - '0');
 }
 }  // namespace

@@ -6,8 +6,8 @@ namespace install {
 
 using namespace console;
 
-const std::array<char, 12> ForbiddenPathChars = {
-    42, 63, 43, 60, 62, 124, 47, 59, 44, static_cast<char>(170), 96, 34};
+const std::array<char, 12> ForbiddenPathChars = {42, 63, 43, 60, 62, 124, 47, 59, 44, static_cast<char>(170),
+                                                 96, 34};
 
 namespace {
 // The longest path the field lets the user type.

@@ -53,9 +53,9 @@ struct AnsiOptions {
 
 enum class AnsiError {
   kNone,
-  kCutOff,        // the input ends inside an escape sequence
-  kHugeMove,      // a cursor move or position beyond kMaxMove
-  kTooLong,       // more than kMaxInput bytes before the end
+  kCutOff,    // the input ends inside an escape sequence
+  kHugeMove,  // a cursor move or position beyond kMaxMove
+  kTooLong,   // more than kMaxInput bytes before the end
 };
 
 // No ANSI art moves the cursor further than this in one go.

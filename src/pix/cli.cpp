@@ -48,7 +48,6 @@ bool Output(const PixIo& io, const std::string& text) {
   return cli::Delivered(io.out, io.err, kProgram);
 }
 
-
 // How a row of 80 characters ends in a screen image.
 constexpr char kColumn80[] =
     "; column 80 takes the cursor to the next row by itself, so such a row needs no line end";
@@ -70,9 +69,10 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
                     ": note: iCE colours; the menu shows bright backgrounds (attribute bit 7) blinking");
   }
   if (result.unmapped > 0) {
-    Say(io.err, "torvanel-pix: " + input + ": note: " +
-                    console::Count(static_cast<long long>(result.unmapped), "character has", "characters have") +
-                    " no code page 437 glyph or is not UTF-8; drawn as '?'");
+    Say(io.err,
+        "torvanel-pix: " + input + ": note: " +
+            console::Count(static_cast<long long>(result.unmapped), "character has", "characters have") +
+            " no code page 437 glyph or is not UTF-8; drawn as '?'");
   }
   // Warnings: the image is written, but likely not what the author meant.
   if (result.empty_row_line_ends == 1) {
@@ -137,7 +137,8 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
     }
   }
   if (command.empty()) return Usage(io, "no command given");
-  const bool known = command == "show" || command == "from-ansi" || command == "to-ansi" || command == "check";
+  const bool known =
+      command == "show" || command == "from-ansi" || command == "to-ansi" || command == "check";
   if (!known) return Usage(io, "unknown command " + cli::Quoted(command));
   if (files.size() != 1) return Usage(io, command + " takes one file");
   if (have_output && command != "from-ansi") return Usage(io, "-o belongs to from-ansi");

@@ -25,7 +25,8 @@ using console::posix::UniqueFd;
 UniqueFd OpenRegular(const std::string& path, struct stat& status) {
   UniqueFd fd = console::posix::OpenWithoutHanging(path, O_RDONLY, /*keep_non_blocking=*/false);
   if (!fd || ::fstat(fd.get(), &status) != 0) console::Fail(std::strerror(errno));
-  if (!S_ISREG(status.st_mode)) console::Fail(S_ISDIR(status.st_mode) ? "a directory, not a file" : "not a regular file");
+  if (!S_ISREG(status.st_mode))
+    console::Fail(S_ISDIR(status.st_mode) ? "a directory, not a file" : "not a regular file");
   return fd;
 }
 
@@ -56,8 +57,8 @@ Verdict CheckImage(const std::string& path) {
     return verdict;
   }
   if (!S_ISREG(status.st_mode)) {
-    verdict.text = std::string("not usable: ") + (S_ISDIR(status.st_mode) ? "a directory" : "not a regular file") +
-                   kEnds;
+    verdict.text = std::string("not usable: ") +
+                   (S_ISDIR(status.st_mode) ? "a directory" : "not a regular file") + kEnds;
     return verdict;
   }
   Image image;
@@ -71,8 +72,8 @@ Verdict CheckImage(const std::string& path) {
   const auto size = static_cast<unsigned long long>(status.st_size);
   if (size > image.size()) {
     const unsigned long long extra = size - image.size();
-    verdict.text = "usable; the " + console::Count(static_cast<long long>(extra), "byte", "bytes") + " after the first 4,000 " +
-                   (extra == 1 ? "is" : "are") + " ignored";
+    verdict.text = "usable; the " + console::Count(static_cast<long long>(extra), "byte", "bytes") +
+                   " after the first 4,000 " + (extra == 1 ? "is" : "are") + " ignored";
   } else {
     verdict.text = "usable (4,000 bytes)";
   }

@@ -1,6 +1,5 @@
 #include "pix/show.h"
 
-
 #include "console/console.h"
 #include "console/program.h"
 #include "pix/cli.h"

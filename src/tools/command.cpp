@@ -132,7 +132,8 @@ int Run(const std::string& path, const std::string& name, const std::optional<st
 
   // Like a shell waiting for a foreground job: Ctrl+C and Ctrl+\ are meant
   // for the command, and we stay to report how it ended.
-  struct sigaction ignore {}, old_int {}, old_quit {};
+  struct sigaction ignore {
+  }, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);
@@ -177,7 +178,8 @@ int main(int argc, char** argv) {
   if (first == "--help") return cli::Print(kHelp, kProgram);
   if (first == "--version") return cli::Print(cli::VersionNotice(kProgram), kProgram);
   if (first != "/C" && first != "/c") {
-    if (first.size() > 1 && first[0] == '-') return cli::Refuse(stderr, kProgram, "unknown option " + cli::Quoted(first));
+    if (first.size() > 1 && first[0] == '-')
+      return cli::Refuse(stderr, kProgram, "unknown option " + cli::Quoted(first));
     return cli::Refuse(stderr, kProgram, "expected /C, not " + cli::Quoted(first));
   }
   if (argc < 3) return cli::Refuse(stderr, kProgram, "/C needs a command line");

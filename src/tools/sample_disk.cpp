@@ -96,10 +96,9 @@ std::string MakeScreenImage(std::string_view characters, std::string_view colour
     if (line.empty() || line[0] == '#') continue;
     if (line.substr(0, 7) == "legend ") {
       // "legend X HH meaning"
-      const bool well_formed = line.size() >= 11 && line[8] == ' ' &&
-                               static_cast<unsigned char>(line[7]) > ' ' &&
-                               static_cast<unsigned char>(line[7]) < 127 &&
-                               (line.size() == 11 || line[11] == ' ');
+      const bool well_formed =
+          line.size() >= 11 && line[8] == ' ' && static_cast<unsigned char>(line[7]) > ' ' &&
+          static_cast<unsigned char>(line[7]) < 127 && (line.size() == 11 || line[11] == ' ');
       if (!well_formed) Refuse("colours", number, "legend line is not \"legend X HH meaning\"");
       const int high = HexDigit(line[9]);
       const int low = HexDigit(line[10]);

@@ -3,6 +3,7 @@
 // and reading it takes about as long as reading the file. The times are
 // printed, not checked.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/run_menu.h"
 #include "test_support.h"

@@ -4,14 +4,13 @@
 // the sanitizer build) and valgrind (ctest memory.valgrind) check that
 // nothing leaks. TORVANEL_SESSION_VIEWS sets the number of views (1,000),
 // and leaves the memory figures unchecked.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "app/run_menu.h"
 #include "console/virtual_console.h"
@@ -115,8 +114,8 @@ TEST(MemorySession, ViewsEditsAndCommandsLeaveTheMemoryFlat) {
   std::string many, binary;
   for (int i = 0; i < 40; ++i) many += "Line " + std::to_string(i) + " of a long description\r\n";
   for (int i = 0; i < 3000; ++i) binary += static_cast<char>((i * 7919) % 256 == 26 ? 27 : (i * 7919) % 256);
-  const std::string texts[6] = {"Short\r\n", many, std::string(200000, 'L') + "\r\nafter",
-                                binary, "a\nb\nc", "\r\n\r\n\r\n"};
+  const std::string texts[6] = {"Short\r\n", many,      std::string(200000, 'L') + "\r\nafter",
+                                binary,      "a\nb\nc", "\r\n\r\n\r\n"};
   for (int i = 0; i < 6; ++i) WriteFile(std::to_string(i + 1) + ".TXT", texts[i]);
   const char* interpreter = access("/bin/true", X_OK) == 0 ? "/bin/true" : "/usr/bin/true";
   ScopedEnv comspec("COMSPEC", interpreter);
@@ -131,8 +130,8 @@ TEST(MemorySession, ViewsEditsAndCommandsLeaveTheMemoryFlat) {
 
   const long growth = session.last.peak_kb - session.early.peak_kb;
   std::printf("memory: %d views, %d path edits, %d command runs\n", views, views, session.commands);
-  std::printf("memory: after view %d: VmRSS %ld kB, VmHWM %ld kB\n", views / 10,
-              session.early.rss_kb, session.early.peak_kb);
+  std::printf("memory: after view %d: VmRSS %ld kB, VmHWM %ld kB\n", views / 10, session.early.rss_kb,
+              session.early.peak_kb);
   std::printf("memory: after view %d: VmRSS %ld kB, VmHWM %ld kB (peak growth %ld kB)\n", views,
               session.last.rss_kb, session.last.peak_kb, growth);
 #ifndef TORVANEL_ASAN

@@ -33,7 +33,8 @@ void SleepUntil(std::span<pollfd> fds, bool input, int timeout_ms) {
     timeout_ms = kBlindSlice;
   }
   // The input is watched for a hangup even when it is not to be read.
-  if (g_attention.input_fd >= 0) all.push_back({g_attention.input_fd, static_cast<short>(input ? POLLIN : 0), 0});
+  if (g_attention.input_fd >= 0)
+    all.push_back({g_attention.input_fd, static_cast<short>(input ? POLLIN : 0), 0});
   int n;
   do {
     n = poll(all.data(), all.size(), timeout_ms);

@@ -26,7 +26,8 @@ void RunInterpreter(const std::string& interpreter, const std::string& line) {
     if (terminal >= 0) posix::GiveTerminal(terminal, getpgrp());
   };
   try {
-    posix::WaitProgram(pid, [] { Attend(); }, /*input=*/false, terminal);
+    posix::WaitProgram(
+        pid, [] { Attend(); }, /*input=*/false, terminal);
   } catch (const ProgramEnd& end) {
     // The program ends while the command runs: so does the command, with
     // everything it started.

@@ -72,7 +72,8 @@ std::unique_ptr<File> OpenDosFile(std::string_view name, bool create_missing) {
   posix::UniqueFd fd = posix::OpenWithoutHanging(path, O_RDONLY, /*keep_non_blocking=*/true);
   if (!fd) FailWithError(path, errno);
   if (fstat(fd.get(), &st) != 0) FailWithError(path, errno);
-  if (!S_ISREG(st.st_mode)) Fail(path + (S_ISDIR(st.st_mode) ? ": a directory, not a file" : ": not a regular file"));
+  if (!S_ISREG(st.st_mode))
+    Fail(path + (S_ISDIR(st.st_mode) ? ": a directory, not a file" : ": not a regular file"));
   return std::make_unique<PosixFile>(std::move(fd), path);
 }
 

@@ -52,8 +52,9 @@ bool WriteAll(int fd, std::string_view bytes, std::size_t* written) {
 long ReadAll(int fd, char* into, std::size_t count, long long at) {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = at < 0 ? read(fd, into + done, count - done)
-                             : pread(fd, into + done, count - done, static_cast<off_t>(at + static_cast<long long>(done)));
+    const ssize_t n =
+        at < 0 ? read(fd, into + done, count - done)
+               : pread(fd, into + done, count - done, static_cast<off_t>(at + static_cast<long long>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;

@@ -79,8 +79,8 @@ bool WriteWaiting(int fd, std::string_view bytes, std::chrono::milliseconds pati
     // Ready, yet nothing taken: wait a little without asking it.
     const bool pause = said_ready;
     pollfd fds[2] = {{pause ? -1 : fd, POLLOUT, 0}, {also, POLLIN, 0}};
-    const int timeout = pause ? std::min<int>(MillisecondsLeft(deadline), kRetryPause.count())
-                              : MillisecondsLeft(deadline);
+    const int timeout =
+        pause ? std::min<int>(MillisecondsLeft(deadline), kRetryPause.count()) : MillisecondsLeft(deadline);
     posix::AwaitOutside(fds, timeout);
     said_ready = (fds[0].revents & POLLOUT) != 0;
     if (fds[1].revents != 0) on_also();
@@ -107,7 +107,8 @@ class DevicePrinter : public Printer {
     if (!WriteWaiting(fd_.get(), bytes, patience_, -1, [] {})) {
       if (errno == EAGAIN) {
         Abandon();
-        Fail("printer " + path_ + ": not ready: it took nothing for " + Seconds(patience_) + " (" + kHint + ")");
+        Fail("printer " + path_ + ": not ready: it took nothing for " + Seconds(patience_) + " (" + kHint +
+             ")");
       }
       GiveUp(errno);
     }
@@ -222,7 +223,8 @@ class PipePrinter : public Printer {
     output_.reset();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
     if (WIFSIGNALED(status)) {
-      FailJob("killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")");
+      FailJob("killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+              ")");
     }
     FailJob("exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
   }

@@ -107,7 +107,8 @@ void EndProgramGroup(pid_t pid, int signal) {
     }
     // Done when the child is gone and nothing of its group is left.
     if (reaped && kill(-pid, 0) != 0) return;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     // A short nap, cut shorter by SIGCHLD; the terminal is not looked at
     // (the program is ending, perhaps because it hung up).

@@ -1,17 +1,15 @@
-#include "console/program.h"
-
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <vector>
-
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/failure.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal.h"
+#include "console/program.h"
 #include "console/session.h"
 
 namespace console {

@@ -23,9 +23,18 @@ struct Handled {
 };
 
 constexpr Handled kTable[] = {
-    {SIGINT, Kind::kRecord},   {SIGQUIT, Kind::kRecord}, {SIGTERM, Kind::kRecord}, {SIGHUP, Kind::kRecord},
-    {SIGWINCH, Kind::kRecord}, {SIGCONT, Kind::kRecord}, {SIGTSTP, Kind::kRecord}, {SIGCHLD, Kind::kRecord},
-    {SIGSEGV, Kind::kCrash},   {SIGBUS, Kind::kCrash},   {SIGFPE, Kind::kCrash},   {SIGILL, Kind::kCrash},
+    {SIGINT, Kind::kRecord},
+    {SIGQUIT, Kind::kRecord},
+    {SIGTERM, Kind::kRecord},
+    {SIGHUP, Kind::kRecord},
+    {SIGWINCH, Kind::kRecord},
+    {SIGCONT, Kind::kRecord},
+    {SIGTSTP, Kind::kRecord},
+    {SIGCHLD, Kind::kRecord},
+    {SIGSEGV, Kind::kCrash},
+    {SIGBUS, Kind::kCrash},
+    {SIGFPE, Kind::kCrash},
+    {SIGILL, Kind::kCrash},
     {SIGABRT, Kind::kCrash},
     // A reader that has gone makes a write fail, not end the program.
     {SIGPIPE, Kind::kIgnore},
@@ -132,7 +141,8 @@ struct sigaction ActionFor(Kind kind) {
 SignalRelay::SignalRelay() {
   if (g_installed) std::abort();  // one relay at a time
   g_installed = true;
-  for (volatile std::sig_atomic_t* flag : {&g_end, &g_resized, &g_continued, &g_stopped, &g_lent, &g_child, &g_woken}) {
+  for (volatile std::sig_atomic_t* flag :
+       {&g_end, &g_resized, &g_continued, &g_stopped, &g_lent, &g_child, &g_woken}) {
     *flag = 0;
   }
   g_restore_in_force = 0;

@@ -104,7 +104,8 @@ bool BigEnough(int rows, int columns) { return rows >= Screen::kRows && columns 
 
 bool Truecolor() {
   const char* colorterm = std::getenv("COLORTERM");
-  return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+  return colorterm != nullptr &&
+         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
 }
 
 // Over a remote link the bytes of one key may arrive further apart.
@@ -115,11 +116,12 @@ std::chrono::milliseconds EscWait() {
 }  // namespace
 
 struct Terminal::Impl {
-  Impl(int in_fd, int out_fd) : in(in_fd), out(out_fd), modes(in_fd), renderer(Truecolor()), decoder(EscWait()) {}
+  Impl(int in_fd, int out_fd)
+      : in(in_fd), out(out_fd), modes(in_fd), renderer(Truecolor()), decoder(EscWait()) {}
 
   int in;
   int out;
-  TerminalModes modes;  // first: a descriptor that is no terminal fails here
+  TerminalModes modes;                              // first: a descriptor that is no terminal fails here
   std::optional<SignalRelay> relay{std::in_place};  // until closed
   Renderer renderer;
   InputDecoder decoder;
@@ -251,8 +253,8 @@ struct Terminal::Impl {
     // A bounded number of reads, so that input that makes no keys (a
     // terminal's endless string, keys dropped while too small) still lets
     // the caller attend to signals between them.
-    for (int reads = 0; reads < kMaxReadsAtOnce && keyboard.Size() <= Keyboard::kCapacity / 2 &&
-                        !decoder.HasEvents();
+    for (int reads = 0;
+         reads < kMaxReadsAtOnce && keyboard.Size() <= Keyboard::kCapacity / 2 && !decoder.HasEvents();
          ++reads) {
       if (!readable) {
         pollfd p{in, POLLIN, 0};
@@ -408,7 +410,8 @@ void Terminal::Reclaim(const Screen& screen) {
   t.TakeModes();
   SignalRelay::Reclaim();
   t.lent = false;
-  if (!t.Send(ChildResetSequence(/*keep_cursor=*/false) + RetakeSequence())) return;  // noticed at the next flush
+  if (!t.Send(ChildResetSequence(/*keep_cursor=*/false) + RetakeSequence()))
+    return;  // noticed at the next flush
   t.renderer.Reclaimed(screen);
 }
 
