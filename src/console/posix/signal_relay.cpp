@@ -219,7 +219,7 @@ void SignalRelay::SetCrashTerminal(int fd, const termios& modes) {
 
 void SignalRelay::SetCrashRestore(std::string_view text, bool in_force) {
   g_restore_in_force = 0;
-  if (text.size() <= kRestoreMax) {
+  if (!text.empty() && text.size() <= kRestoreMax) {
     const int next = 1 - g_restore_current.load();
     std::memcpy(g_restore[next], text.data(), text.size());
     g_restore_length[next] = text.size();

@@ -53,7 +53,8 @@ class SignalRelay {
   static void SetChild(pid_t child);  // 0: none
 
   // What the crash handler does before the program dies: writes `text` to
-  // `fd` and puts `modes` back on it, while `in_force`.
+  // `fd` and puts `modes` back on it, while `in_force` (an empty `text`
+  // keeps the one before).
   void SetCrashTerminal(int fd, const termios& modes);
   void SetCrashRestore(std::string_view text, bool in_force);
 
