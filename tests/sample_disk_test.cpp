@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ using testing_support::TempDir;
 
 const fs::path kSource = fs::path(TORVANEL_SOURCE_DIR) / "examples" / "disk-src";
 const fs::path kDisk = fs::path(TORVANEL_SOURCE_DIR) / "examples" / "disk";
+const fs::path kWindowsDisk = fs::path(TORVANEL_SOURCE_DIR) / "examples" / "disk-windows";
 
 struct Program {
   const char* key;
@@ -82,6 +84,27 @@ TEST(SampleDisk, DescriptionsAreBuiltFromTheirSourcesInDosForm) {
   // The disk shows both cuts of the viewer: lines past 23, columns past 76.
   EXPECT_GT(most_lines, 23u);
   EXPECT_GT(longest_line, 76u);
+}
+
+// The Windows disk's item commands: item.bat with each item's program and
+// archive as the POSIX item command names them, with CR LF line ends.
+TEST(SampleDisk, WindowsItemCommandsAreBuiltFromTheirTemplate) {
+  const std::string source = Read(kSource / "item.bat");
+  const std::regex names(R"(EXTRACT\.SH" (\S+) (\S+) "\$@")");
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.key);
+    const std::string posix = Read(kDisk / program.key);
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(posix, named, names));
+    EXPECT_EQ(named[2].str(), program.archive);
+    std::string want;
+    for (const char c : source) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    want = std::regex_replace(want, std::regex("@KEY@"), program.key);
+    want = std::regex_replace(want, std::regex("@NAME@"), named[1].str());
+    want = std::regex_replace(want, std::regex("@ARCHIVE@"), program.archive);
+    EXPECT_TRUE(Read(kWindowsDisk / (std::string(program.key) + ".BAT")) == want)
+        << "out of date: run scripts/make-sample-disk.sh";
+  }
 }
 
 // The files of a ustar archive, by name.
