@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname -- "$0")/.."
 
-build=build-windows
+build="build-windows"
 if [ "$#" -gt 0 ] && [ "${1#-}" = "$1" ]; then
   build=$1
   shift

@@ -25,8 +25,9 @@
 A console dump (tests/windows/console_dump.cpp) holds a line about the
 window and the cursor, 25 rows of 80 characters and 25 rows of 80
 attributes, four hexadecimal digits each. A cell whose PC attribute has the
-blink bit shows in the console with the attribute's other bits, its glyph
-either shown or hidden (a blank), as the blink's phase has it.
+blink bit shows in the console with the attribute's other bits, its text
+either shown or hidden (the foreground in the background's colour), as the
+blink's phase has it.
 
 A capture is read as 25 rows of 80 cells, each with its glyph, foreground,
 background and blink. Colours are normalised to PC colour numbers: SGR 30-37
@@ -326,8 +327,10 @@ def check_console(layout, text, skip_rows=()):
             ch, console_attr = got[r][c]
             # The blanks (0, 32, 255) are all written as spaces.
             want = " " if code in BLANK_CODES else glyph(code)
-            ch_ok = ch == want or (attr > 127 and ch == " ")
-            if not ch_ok or console_attr != attr & 0x7F:
+            shown = attr & 0x7F
+            hidden = (attr & 0x70) | (attr >> 4 & 7)
+            attr_ok = console_attr == shown or (attr > 127 and console_attr == hidden)
+            if ch != want or not attr_ok:
                 problems.append("(%d,%d) code %d attr %02X: want %r %04X, got %r %04X"
                                 % (r + 1, c + 1, code, attr, want, attr & 0x7F,
                                    ch, console_attr))

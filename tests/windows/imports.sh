@@ -14,10 +14,10 @@ for program in "$@"; do
   fi
   others=$(printf '%s\n' "$dlls" | grep -viE '^(KERNEL32|msvcrt)\.dll$')
   if [ -n "$others" ] || ! printf '%s\n' "$dlls" | grep -qix 'KERNEL32.dll'; then
-    echo "FAIL: $(basename "$program") imports: $(printf '%s ' $dlls)"
+    echo "FAIL: $(basename "$program") imports: $(printf '%s\n' "$dlls" | tr '\n' ' ')"
     status=1
   else
-    echo "PASS: $(basename "$program") imports $(printf '%s ' $dlls)"
+    echo "PASS: $(basename "$program") imports $(printf '%s\n' "$dlls" | tr '\n' ' ')"
   fi
 done
 exit $status
