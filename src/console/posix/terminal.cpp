@@ -26,8 +26,6 @@ namespace console::posix {
 
 namespace {
 
-constexpr char kNotice[] = "Torvanel menu needs a terminal of at least 80 x 25";
-
 // The most reads of the terminal's input in one go.
 constexpr int kMaxReadsAtOnce = 16;
 
@@ -190,7 +188,8 @@ struct Terminal::Impl {
       std::string notice = ansi::kPlainColours;
       notice += ansi::kHome;
       notice += ansi::kEraseScreen;
-      notice.append(kNotice, std::min<std::size_t>(sizeof kNotice - 1, static_cast<std::size_t>(columns)));
+      notice.append(kTooSmallNotice,
+                    std::min<std::size_t>(sizeof kTooSmallNotice - 1, static_cast<std::size_t>(columns)));
       Send(notice);
     }
   }
