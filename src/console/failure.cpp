@@ -79,4 +79,10 @@ std::string Count(long long n, std::string_view one, std::string_view many) {
   return digits;
 }
 
+std::string Duration(std::chrono::milliseconds time) {
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(time).count();
+  if (whole * 1000 == time.count()) return Count(whole, "second", "seconds");
+  return Count(time.count(), "millisecond", "milliseconds");
+}
+
 }  // namespace console

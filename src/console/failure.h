@@ -6,6 +6,7 @@
 // terminal is theirs again; the screen never shows it.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,9 @@ std::string Excerpt(std::string_view text, std::size_t lines = 5, std::size_t wi
 // The number with thousands separated by commas, and the noun in the
 // number it agrees with: "1 byte", "3,999 bytes".
 std::string Count(long long n, std::string_view one, std::string_view many);
+
+// A time as whole seconds when it is some ("30 seconds"), else as
+// milliseconds ("300 milliseconds").
+std::string Duration(std::chrono::milliseconds time);
 
 }  // namespace console
