@@ -1,11 +1,14 @@
 // The screen image tool: ANSI art conversion, the check, the coloured text
 // view, and its messages for bad input.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,7 +26,9 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-std::string Fixture(const std::string& name) { return std::string(TORVANEL_PIX_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name) {
+  return testing_support::BuildTreePath(std::string(TORVANEL_PIX_FIXTURES) + "/" + name);
+}
 
 struct Cell {
   int row;
@@ -420,12 +425,12 @@ TEST(FromAnsi, BadInputGetsOneLineNamingTheFile) {
   WriteFile("cut.ans", "\x1b[1;3");
   WriteFile("down.ans", "\x1b[99999999B");
   WriteFile("right.ans", "\x1b[99999999999999999999C");
-  ASSERT_EQ(::mkdir("folder.ans", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("folder.ans"));
   for (const char* name : {"cut.ans", "down.ans", "right.ans", "missing.ans", "folder.ans"}) {
     const ToolRun run = RunTool({"from-ansi", name, "-o", "out.pix"});
     EXPECT_EQ(run.status, pix::kFailed) << name;
     EXPECT_TRUE(OneLineNaming(run.err, name)) << run.err;
-    EXPECT_EQ(::access("out.pix", F_OK), -1) << name << ": no image is written";
+    EXPECT_FALSE(std::filesystem::exists("out.pix")) << name << ": no image is written";
   }
 }
 
@@ -437,7 +442,7 @@ TEST(FromAnsi, AHugeFileIsRefusedAfterABoundedRead) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
   }
-  ASSERT_EQ(::truncate("huge.ans", 1L << 30), 0);
+  std::filesystem::resize_file("huge.ans", 1L << 30);
   const ToolRun run = RunTool({"from-ansi", "huge.ans", "-o", "out.pix"});
   EXPECT_EQ(run.status, pix::kFailed);
   EXPECT_TRUE(OneLineNaming(run.err, "huge.ans")) << run.err;
@@ -470,10 +475,11 @@ TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
     EXPECT_EQ(run.out.rfind(std::string(c.name) + ": " + c.says, 0), 0u) << run.out;
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
   }
-  ASSERT_EQ(::mkdir("dir.pix", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("dir.pix"));
   const ToolRun dir_run = RunTool({"check", "dir.pix"});
   EXPECT_EQ(dir_run.status, 1);
   EXPECT_NE(dir_run.out.find("not usable"), std::string::npos);
+#ifndef _WIN32
   if (::geteuid() != 0) {
     WriteFile("locked.pix", std::string(4000, ' '));
     ::chmod("locked.pix", 0);
@@ -481,6 +487,7 @@ TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
     EXPECT_EQ(locked.status, 1);
     EXPECT_NE(locked.out.find("not usable"), std::string::npos);
   }
+#endif
 }
 
 // ---- to-ansi and show ----
@@ -546,6 +553,8 @@ TEST(Arguments, BadOnesAreUsageErrors) {
   EXPECT_NE(RunTool({"--help"}).out.find("from-ansi"), std::string::npos);
 }
 
+#ifndef _WIN32
+// (Windows has no device that is always full.)
 TEST(Output, AFullDeviceIsAnErrorWithAMessage) {
   TempDir dir;
   WriteFile("s.pix", std::string(4000, ' '));
@@ -562,5 +571,6 @@ TEST(Output, AFullDeviceIsAnErrorWithAMessage) {
     EXPECT_EQ(run.err, "torvanel-pix: write error: No space left on device\n") << args[0];
   }
 }
+#endif
 
 }  // namespace

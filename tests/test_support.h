@@ -40,7 +40,8 @@ std::string RowText(const console::Screen::Memory& memory, int row, int from = 1
 std::string ErrorRow();
 
 // Ends the test process after a minute, so that an operation that blocked
-// (on a FIFO or a device) fails the test instead of hanging it.
+// (on a FIFO or a device) fails the test instead of hanging it. One at a
+// time.
 class Watchdog {
  public:
   Watchdog();
@@ -60,5 +61,10 @@ class ScopedEnv {
   bool had_ = false;
   std::string old_;
 };
+
+// A path of the source or build tree, given when the tests were built, as
+// the tests see it when they run: under Wine, where a Windows build runs
+// here, a Unix path is on drive Z:.
+std::string BuildTreePath(const std::string& path);
 
 }  // namespace testing_support

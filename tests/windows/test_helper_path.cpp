@@ -1,0 +1,32 @@
+#include "test_helper.h"
+//
+#include <tlhelp32.h>
+
+#include <cstdlib>
+#include <cwchar>
+
+namespace windows_testing {
+
+std::wstring HelperPath() {
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring self(path, n);
+  return self.substr(0, self.find_last_of(L"\\/") + 1) + L"test-helper.exe";
+}
+
+int RunningHelpers() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (_wcsicmp(entry.szExeFile, L"test-helper.exe") == 0) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+std::string Setting(const std::wstring& text) { return console::windows::Narrow(text); }
+
+}  // namespace windows_testing
