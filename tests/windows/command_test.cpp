@@ -7,16 +7,20 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "console/virtual_console.h"
+#include "console/windows/attention.h"
+#include "console/windows/control_relay.h"
 #include "console/windows/process.h"
-#include "test_helper.h"
 #include "test_support.h"
+#include "test_support_windows.h"
 
 namespace {
 
+using console::windows::ControlRelay;
 using console::windows::EscapeForCmd;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
@@ -142,6 +146,57 @@ TEST(Command, AnInterpreterThatCannotBeStartedIsAFailureSayingWhy) {
   EXPECT_GT(what.size(), std::string("command interpreter C:\\no\\such\\cmd.exe: (set COMSPEC)").size())
       << what;
   EXPECT_TRUE(what.ends_with(" (set COMSPEC)")) << what;
+}
+
+// An item command that runs for a while, in a batch file as the disk's
+// are, with a control event from the system's thread meanwhile.
+class LongCommand : public testing::Test {
+ protected:
+  LongCommand() {
+    WriteFile("3.BAT", "@\"" + windows_testing::Setting(windows_testing::HelperPath()) + "\" sleep %1\r\n");
+  }
+
+  // Runs the command for `ms` while `event` comes after a moment; how the
+  // program ended, and whether the body went on after the command.
+  console::RunResult Run(int ms, DWORD event, bool& went_on) {
+    ControlRelay relay;
+    console::windows::SetAttention({relay.wake_event(), nullptr, nullptr});
+    std::thread system([event] {
+      Sleep(300);
+      ControlRelay::Handle(event);
+    });
+    windows_testing::AttendingConsole vc(relay);
+    went_on = false;
+    const console::RunResult result = RunProgram(vc, [&] {
+      relay.BreakInto(&console::CurrentKeyboard());
+      console::RunCommand("3 " + std::to_string(ms));
+      went_on = true;
+    });
+    relay.BreakInto(nullptr);
+    ControlRelay::GiveUp();
+    system.join();
+    console::windows::SetAttention({});
+    return result;
+  }
+
+  TempDir dir_;
+  int helpers_before_ = windows_testing::RunningHelpers();
+};
+
+TEST_F(LongCommand, TheEndOfTheProgramEndsItWithEverythingItStarted) {
+  bool went_on = false;
+  const console::RunResult result = Run(60000, CTRL_CLOSE_EVENT, went_on);
+  EXPECT_TRUE(result.ended);
+  EXPECT_FALSE(went_on);
+  // The batch file's program, started by cmd.exe, is gone too.
+  EXPECT_EQ(windows_testing::RunningHelpers(), helpers_before_);
+}
+
+TEST_F(LongCommand, CtrlBreakMeanwhileIsTheCommandsNotTheProgramsEnd) {
+  bool went_on = false;
+  const console::RunResult result = Run(1000, CTRL_BREAK_EVENT, went_on);
+  EXPECT_FALSE(result.ended);
+  EXPECT_TRUE(went_on);
 }
 
 }  // namespace

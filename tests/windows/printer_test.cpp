@@ -14,8 +14,8 @@
 #include "console/virtual_console.h"
 #include "console/windows/attention.h"
 #include "console/windows/control_relay.h"
-#include "test_helper.h"
 #include "test_support.h"
+#include "test_support_windows.h"
 
 namespace {
 
@@ -108,20 +108,6 @@ TEST(Printer, AMissingDeviceIsAFailureSayingWhy) {
   EXPECT_TRUE(what.ends_with(" (set TORVANEL_PRINTER)")) << what;
 }
 
-// The virtual console attending to the control events as the console
-// window does: the console's close ends the program.
-class AttendingConsole : public console::VirtualConsole {
- public:
-  explicit AttendingConsole(ControlRelay& relay) : relay_(relay) {}
-  void Attend(console::Keyboard& keyboard) override {
-    if (const int end = relay_.Take().end) throw console::ProgramEnd{0, end, {}};
-    VirtualConsole::Attend(keyboard);
-  }
-
- private:
-  ControlRelay& relay_;
-};
-
 // A print stuck on a command that takes nothing, with a patience far
 // longer than the test: only the control event can end it, and it ends the
 // command.
@@ -137,7 +123,7 @@ class StuckPrint : public testing::Test {
       Sleep(200);
       ControlRelay::Handle(event);
     });
-    AttendingConsole vc(relay);
+    windows_testing::AttendingConsole vc(relay);
     const console::RunResult result = RunProgram(vc, [&relay] {
       relay.BreakInto(&console::CurrentKeyboard());
       console::SetPrinter(console::MakeConfiguredPrinter(60s));

@@ -1,4 +1,4 @@
-#include "test_helper.h"
+#include "test_support_windows.h"
 //
 #include <tlhelp32.h>
 
@@ -28,5 +28,20 @@ int RunningHelpers() {
 }
 
 std::string Setting(const std::wstring& text) { return console::windows::Narrow(text); }
+
+void AttendingConsole::Attend(console::Keyboard& keyboard) {
+  if (const int end = relay_.Take().end) throw console::ProgramEnd{0, end, {}};
+  VirtualConsole::Attend(keyboard);
+}
+
+void AttendingConsole::Lend(const console::Screen& screen) {
+  VirtualConsole::Lend(screen);
+  console::windows::ControlRelay::Lend();
+}
+
+void AttendingConsole::Reclaim(const console::Screen& screen) {
+  console::windows::ControlRelay::Reclaim();
+  VirtualConsole::Reclaim(screen);
+}
 
 }  // namespace windows_testing
