@@ -1,7 +1,9 @@
 // The screen image tool: ANSI art conversion, the check, the coloured text
 // view, and its messages for bad input.
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -80,14 +82,30 @@ std::string Drain(std::FILE* f) {
   return text;
 }
 
+// A temporary file, gone when closed. (Windows' tmpfile() makes its files
+// in the drive's root directory under names that test processes running
+// side by side take from each other: there, a file of the current
+// directory, named by the process and a count.)
+std::FILE* Scratch() {
+#ifdef _WIN32
+  static int count = 0;
+  const std::string name = "scratch-" + std::to_string(_getpid()) + "-" + std::to_string(++count) + ".tmp";
+  return std::fopen(name.c_str(), "w+bD");
+#else
+  return std::tmpfile();
+#endif
+}
+
 // `out`: where standard output goes (a temporary file when nullptr, then
 // read back into `out`).
 ToolRun RunTool(const std::vector<std::string>& args, bool out_is_terminal = false,
                 std::FILE* out = nullptr) {
   ToolRun run;
   pix::PixIo io;
-  io.out = out != nullptr ? out : std::tmpfile();
-  io.err = std::tmpfile();
+  io.out = out != nullptr ? out : Scratch();
+  io.err = Scratch();
+  EXPECT_NE(io.out, nullptr);
+  EXPECT_NE(io.err, nullptr);
   io.out_is_terminal = out_is_terminal;
   io.show = [&run](const Image& image, const std::string&) {
     ++run.shows;

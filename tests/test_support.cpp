@@ -1,20 +1,5 @@
 #include "test_support.h"
 
-#ifdef _WIN32
-#include <process.h>
-
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
-#include <thread>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,22 +13,7 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
   previous_ = fs::current_path().string();
-#ifdef _WIN32
-  // A name no other test process or directory has: the process and a count.
-  static std::atomic<unsigned> count{0};
-  for (;;) {
-    const fs::path candidate = fs::temp_directory_path() /
-                               ("torvanel-test-" + std::to_string(_getpid()) + "-" + std::to_string(++count));
-    if (fs::create_directory(candidate)) {
-      path_ = candidate.string();
-      break;
-    }
-  }
-#else
-  std::string pattern = (fs::temp_directory_path() / "torvanel-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-#endif
+  path_ = system::MakeTempDir();
   fs::current_path(path_);
 }
 
@@ -96,19 +66,6 @@ console::RunResult RunProgram(console::VirtualConsole& vc, const std::function<v
   return result;
 }
 
-#ifndef _WIN32
-namespace {
-
-// A print command that stops reading makes the write fail, as in the
-// program, where the terminal's signal handling has SIGPIPE ignored.
-const bool g_pipe_signal_ignored = [] {
-  std::signal(SIGPIPE, SIG_IGN);
-  return true;
-}();
-
-}  // namespace
-#endif
-
 const console::Screen& LastScreen() { return g_last; }
 
 std::string RowText(const console::Screen::Memory& memory, int row, int from, int to) {
@@ -129,83 +86,14 @@ std::string ErrorRow() {
   return row;
 }
 
-#ifdef _WIN32
-namespace {
-
-// Windows has no alarm(): a thread ends the process unless told in time.
-struct Alarm {
-  std::mutex mutex;
-  std::condition_variable told;
-  bool called_off = false;
-  std::thread thread;
-};
-Alarm* g_alarm = nullptr;
-
-}  // namespace
-
-Watchdog::Watchdog() {
-  g_alarm = new Alarm;
-  g_alarm->thread = std::thread([alarm = g_alarm] {
-    std::unique_lock lock(alarm->mutex);
-    if (!alarm->told.wait_for(lock, std::chrono::seconds(60), [alarm] { return alarm->called_off; })) {
-      std::fputs("watchdog: the test blocked for a minute\n", stderr);
-      std::_Exit(14);
-    }
-  });
-}
-
-Watchdog::~Watchdog() {
-  {
-    std::lock_guard lock(g_alarm->mutex);
-    g_alarm->called_off = true;
-  }
-  g_alarm->told.notify_one();
-  g_alarm->thread.join();
-  delete g_alarm;
-  g_alarm = nullptr;
-}
-
-namespace {
-// An empty value unsets a variable on Windows.
-void SetVariable(const std::string& name, const char* value) { _putenv_s(name.c_str(), value ? value : ""); }
-}  // namespace
-#else
-Watchdog::Watchdog() { alarm(60); }
-Watchdog::~Watchdog() { alarm(0); }
-
-namespace {
-void SetVariable(const std::string& name, const char* value) {
-  if (value) {
-    setenv(name.c_str(), value, 1);
-  } else {
-    unsetenv(name.c_str());
-  }
-}
-}  // namespace
-#endif
-
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) {
     had_ = true;
     old_ = old;
   }
-  SetVariable(name_, value);
+  system::SetEnv(name, value);
 }
 
-ScopedEnv::~ScopedEnv() { SetVariable(name_, had_ ? old_.c_str() : nullptr); }
-
-std::string BuildTreePath(const std::string& path) {
-#ifdef _WIN32
-  // Wine shows the Unix file system as drive Z:.
-  if (!path.empty() && path[0] == '/') {
-    std::string windows = "Z:" + path;
-    for (char& ch : windows) {
-      if (ch == '/') ch = '\\';
-    }
-    return windows;
-  }
-#endif
-  return path;
-}
+ScopedEnv::~ScopedEnv() { system::SetEnv(name_.c_str(), had_ ? old_.c_str() : nullptr); }
 
 }  // namespace testing_support

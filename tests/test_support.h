@@ -40,8 +40,7 @@ std::string RowText(const console::Screen::Memory& memory, int row, int from = 1
 std::string ErrorRow();
 
 // Ends the test process after a minute, so that an operation that blocked
-// (on a FIFO or a device) fails the test instead of hanging it. One at a
-// time.
+// (on a FIFO or a device) fails the test instead of hanging it.
 class Watchdog {
  public:
   Watchdog();
@@ -49,6 +48,15 @@ class Watchdog {
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
 };
+
+// What each system does its own way (test_support_posix.cpp,
+// windows/test_support_windows.cpp).
+namespace system {
+// Makes a fresh directory in the system's temporary directory; its path.
+std::string MakeTempDir();
+// Sets (value nullptr: removes) an environment variable of the process.
+void SetEnv(const char* name, const char* value);
+}  // namespace system
 
 // Sets an environment variable for the test's life.
 class ScopedEnv {
@@ -64,7 +72,8 @@ class ScopedEnv {
 
 // A path of the source or build tree, given when the tests were built, as
 // the tests see it when they run: under Wine, where a Windows build runs
-// here, a Unix path is on drive Z:.
+// here, a Unix path is on drive Z:. (test_support_posix.cpp,
+// windows/test_support_windows.cpp)
 std::string BuildTreePath(const std::string& path);
 
 }  // namespace testing_support

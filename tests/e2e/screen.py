@@ -271,30 +271,43 @@ def describe(cell):
                                  " blink" if cell["blink"] else "")
 
 
-def check(layout, text, skip_rows=()):
+def differences(layout, skip_rows, difference):
+    """The cells outside skip_rows where difference(row, col, code, attr),
+    given a layout cell, says what differs (None where nothing does)."""
     expected = LAYOUTS[layout]()
-    got = parse(text)
     problems = []
     for r in range(ROWS):
         if r + 1 in skip_rows:
             continue
         for c in range(COLS):
             code, attr = expected[r][c]
-            cell = got[r][c]
-            want_fg, want_bg = attr & 15, (attr >> 4) & 7
-            want_blink = attr > 127
-            want_ch = glyph(code)
-            if code in BLANK_CODES:
-                ch_ok = cell["ch"].isspace()
-            else:
-                ch_ok = cell["ch"] == want_ch
-            if not ch_ok or cell["fg"] != want_fg or cell["bg"] != want_bg \
-                    or cell["blink"] != want_blink:
-                problems.append(
-                    "(%d,%d) code %d attr %02X: want %r fg=%d bg=%d%s, got %s"
-                    % (r + 1, c + 1, code, attr, want_ch, want_fg, want_bg,
-                       " blink" if want_blink else "", describe(cell)))
+            what = difference(r, c, code, attr)
+            if what:
+                problems.append("(%d,%d) code %d attr %02X: %s"
+                                % (r + 1, c + 1, code, attr, what))
     return problems
+
+
+def check(layout, text, skip_rows=()):
+    got = parse(text)
+
+    def difference(r, c, code, attr):
+        cell = got[r][c]
+        want_fg, want_bg = attr & 15, (attr >> 4) & 7
+        want_blink = attr > 127
+        want_ch = glyph(code)
+        if code in BLANK_CODES:
+            ch_ok = cell["ch"].isspace()
+        else:
+            ch_ok = cell["ch"] == want_ch
+        if not ch_ok or cell["fg"] != want_fg or cell["bg"] != want_bg \
+                or cell["blink"] != want_blink:
+            return "want %r fg=%d bg=%d%s, got %s" % (
+                want_ch, want_fg, want_bg, " blink" if want_blink else "",
+                describe(cell))
+        return None
+
+    return differences(layout, skip_rows, difference)
 
 
 # ---------------------------------------------------------------- consoles
@@ -316,25 +329,20 @@ def parse_console(text):
 
 
 def check_console(layout, text, skip_rows=()):
-    expected = LAYOUTS[layout]()
     got = parse_console(text)
-    problems = []
-    for r in range(ROWS):
-        if r + 1 in skip_rows:
-            continue
-        for c in range(COLS):
-            code, attr = expected[r][c]
-            ch, console_attr = got[r][c]
-            # The blanks (0, 32, 255) are all written as spaces.
-            want = " " if code in BLANK_CODES else glyph(code)
-            shown = attr & 0x7F
-            hidden = (attr & 0x70) | (attr >> 4 & 7)
-            attr_ok = console_attr == shown or (attr > 127 and console_attr == hidden)
-            if ch != want or not attr_ok:
-                problems.append("(%d,%d) code %d attr %02X: want %r %04X, got %r %04X"
-                                % (r + 1, c + 1, code, attr, want, attr & 0x7F,
-                                   ch, console_attr))
-    return problems
+
+    def difference(r, c, code, attr):
+        ch, console_attr = got[r][c]
+        # The blanks (0, 32, 255) are all written as spaces.
+        want = " " if code in BLANK_CODES else glyph(code)
+        shown = attr & 0x7F
+        hidden = (attr & 0x70) | (attr >> 4 & 7)
+        attr_ok = console_attr == shown or (attr > 127 and console_attr == hidden)
+        if ch != want or not attr_ok:
+            return "want %r %04X, got %r %04X" % (want, shown, ch, console_attr)
+        return None
+
+    return differences(layout, skip_rows, difference)
 
 
 def report(problems):

@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "backend_test_support.h"
 #include "console/console.h"
 #include "console/virtual_console.h"
 #include "console/windows/attention.h"
 #include "console/windows/control_relay.h"
 #include "console/windows/process.h"
 #include "test_support.h"
-#include "test_support_windows.h"
 
 namespace {
 
@@ -152,9 +152,7 @@ TEST(Command, AnInterpreterThatCannotBeStartedIsAFailureSayingWhy) {
 // are, with a control event from the system's thread meanwhile.
 class LongCommand : public testing::Test {
  protected:
-  LongCommand() {
-    WriteFile("3.BAT", "@\"" + windows_testing::Setting(windows_testing::HelperPath()) + "\" sleep %1\r\n");
-  }
+  LongCommand() { WriteFile("3.BAT", "@\"" + windows_testing::Setting(helper_) + "\" sleep %1\r\n"); }
 
   // Runs the command for `ms` while `event` comes after a moment; how the
   // program ended, and whether the body went on after the command.
@@ -180,7 +178,7 @@ class LongCommand : public testing::Test {
   }
 
   TempDir dir_;
-  int helpers_before_ = windows_testing::RunningHelpers();
+  std::wstring helper_ = windows_testing::PrivateHelper();
 };
 
 TEST_F(LongCommand, TheEndOfTheProgramEndsItWithEverythingItStarted) {
@@ -189,7 +187,7 @@ TEST_F(LongCommand, TheEndOfTheProgramEndsItWithEverythingItStarted) {
   EXPECT_TRUE(result.ended);
   EXPECT_FALSE(went_on);
   // The batch file's program, started by cmd.exe, is gone too.
-  EXPECT_EQ(windows_testing::RunningHelpers(), helpers_before_);
+  EXPECT_EQ(windows_testing::RunningCopies(helper_), 0);
 }
 
 TEST_F(LongCommand, CtrlBreakMeanwhileIsTheCommandsNotTheProgramsEnd) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
+#include "backend_test_support.h"
 #include "console/console.h"
 #include "console/virtual_console.h"
 #include "console/windows/attention.h"
 #include "console/windows/control_relay.h"
 #include "test_support.h"
-#include "test_support_windows.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ using namespace std::chrono_literals;
 
 constexpr auto kShortPatience = 300ms;
 
-// A print command running the helper.
+// A print command running the helper (copied to the current directory).
 std::string HelperCommand(const std::string& arguments) {
-  return "|\"" + windows_testing::Setting(windows_testing::HelperPath()) + "\" " + arguments;
+  return "|\"" + windows_testing::Setting(windows_testing::PrivateHelper()) + "\" " + arguments;
 }
 
 // Prints `text` and ends the job on the printer TORVANEL_PRINTER names,
@@ -133,10 +133,10 @@ class StuckPrint : public testing::Test {
     ControlRelay::GiveUp();
     system.join();
     console::windows::SetAttention({});
-    EXPECT_EQ(windows_testing::RunningHelpers(), helpers_before_) << "the print command is ended";
+    EXPECT_EQ(windows_testing::RunningCopies(windows_testing::PrivateHelper()), 0)
+        << "the print command is ended";
     return result;
   }
-  int helpers_before_ = windows_testing::RunningHelpers();
   TempDir dir_;
 };
 

@@ -1,47 +1,95 @@
-#include "test_support_windows.h"
-//
-#include <tlhelp32.h>
+// The test helpers' Windows side.
+#include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
-#include <cwchar>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
 
-namespace windows_testing {
+#include "test_support.h"
 
-std::wstring HelperPath() {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring self(path, n);
-  return self.substr(0, self.find_last_of(L"\\/") + 1) + L"test-helper.exe";
-}
+namespace testing_support {
 
-int RunningHelpers() {
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-    if (_wcsicmp(entry.szExeFile, L"test-helper.exe") == 0) ++count;
+std::string system::MakeTempDir() {
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "torvanel-test-%08x", static_cast<unsigned>(random()));
+    const std::filesystem::path path = base / name;
+    // Fails when the name is taken: another try.
+    if (CreateDirectoryW(path.wstring().c_str(), nullptr)) return path.string();
   }
-  CloseHandle(snapshot);
-  return count;
+  throw std::runtime_error("cannot make a temporary directory");
 }
 
-std::string Setting(const std::wstring& text) { return console::windows::Narrow(text); }
-
-void AttendingConsole::Attend(console::Keyboard& keyboard) {
-  if (const int end = relay_.Take().end) throw console::ProgramEnd{0, end, {}};
-  VirtualConsole::Attend(keyboard);
+std::string BuildTreePath(const std::string& path) {
+  // Wine shows the Unix file system as drive Z:.
+  if (path.empty() || path[0] != '/') return path;
+  std::string windows = "Z:" + path;
+  for (char& ch : windows) {
+    if (ch == '/') ch = '\\';
+  }
+  return windows;
 }
 
-void AttendingConsole::Lend(const console::Screen& screen) {
-  VirtualConsole::Lend(screen);
-  console::windows::ControlRelay::Lend();
+void system::SetEnv(const char* name, const char* value) {
+  // The C runtime's copy and the process's own, which the program reads.
+  _putenv_s(name, value ? value : "");
+  SetEnvironmentVariableA(name, value);
 }
 
-void AttendingConsole::Reclaim(const console::Screen& screen) {
-  console::windows::ControlRelay::Reclaim();
-  VirtualConsole::Reclaim(screen);
+namespace {
+
+// The watchdog's thread: ends the process when a test is still running a
+// minute after it began.
+struct Alarm {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool armed = false;
+  std::chrono::steady_clock::time_point deadline;
+
+  Alarm() {
+    std::thread([this] {
+      std::unique_lock lock(mutex);
+      for (;;) {
+        if (armed && changed.wait_until(lock, deadline) == std::cv_status::timeout && armed &&
+            std::chrono::steady_clock::now() >= deadline) {
+          std::fputs("watchdog: the test still runs after 60 s\n", stderr);
+          std::fflush(stderr);
+          ExitProcess(3);
+        }
+        if (!armed) changed.wait(lock);
+      }
+    }).detach();
+  }
+};
+
+Alarm& TheAlarm() {
+  static Alarm* alarm = new Alarm;
+  return *alarm;
 }
 
-}  // namespace windows_testing
+}  // namespace
+
+Watchdog::Watchdog() {
+  Alarm& alarm = TheAlarm();
+  const std::lock_guard lock(alarm.mutex);
+  alarm.armed = true;
+  alarm.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  alarm.changed.notify_all();
+}
+
+Watchdog::~Watchdog() {
+  Alarm& alarm = TheAlarm();
+  const std::lock_guard lock(alarm.mutex);
+  alarm.armed = false;
+  alarm.changed.notify_all();
+}
+
+}  // namespace testing_support

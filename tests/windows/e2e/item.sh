@@ -10,6 +10,7 @@ source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
 
 e2e_make_pix
+printf 'Item three\r\n' > "$E2E_DISK/3.TXT"
 # The item's command: shows and records the destination it was given, whole.
 # (`set NAME` prints the value as it is, which echo would parse.)
 printf '%s\r\n' '@echo off' 'setlocal DisableDelayedExpansion' 'set "TORVANEL_DESTINATION=%*"' \
@@ -54,7 +55,9 @@ hostile='c:\a & echo PWNED > pwned.txt'
 e2e_type "$hostile"
 e2e_wait_text " $hostile"
 e2e_keys Enter
-e2e_check_steady 300
+# (The field's mark blinks, so the screen is not steady.)
+sleep 0.3
+e2e_check_running
 e2e_screen_has "$E2E_FIELD_TITLE" || win_fail "a destination with > was accepted"
 
 E2E_NAME="item (hostile destination)"

@@ -14,8 +14,13 @@ namespace windows_testing {
 // The helper's full path, beside the running test program.
 std::wstring HelperPath();
 
-// How many helper processes are running.
-int RunningHelpers();
+// A copy of the helper in the current directory under a name of this test
+// process's own, so that its running copies can be counted while other
+// tests run theirs; its full path.
+std::wstring PrivateHelper();
+
+// How many processes of the program at `path` (by its file name) run.
+int RunningCopies(const std::wstring& path);
 
 // A narrow (ANSI code page) text of a wide one, for settings.
 std::string Setting(const std::wstring& text);
