@@ -35,6 +35,10 @@ struct ProgramEnd {
 // "subject: the system's reason for `error`", and " (hint)" when there is one.
 [[noreturn]] void FailWithError(std::string_view subject, int error, std::string_view hint = {});
 
+// What standard error is told of a failure: "PROGRAM: [CONTEXT: ]what" and
+// a line end, then the details; nothing when the failure says nothing.
+std::string Told(std::string_view program, std::string_view context, const Failure& failure);
+
 // Another program's words, made fit to show after a failure: at most
 // `lines` lines (then "..."), each cut to `width` characters, with control
 // characters and bytes that are not UTF-8 text shown as '?'; blank lines

@@ -4,6 +4,12 @@
 
 #include <cstdlib>
 #include <cwchar>
+#include <thread>
+
+#include "console/console.h"
+#include "console/windows/attention.h"
+#include "console/windows/control_relay.h"
+#include "test_support.h"
 
 namespace windows_testing {
 
@@ -38,19 +44,50 @@ int RunningCopies(const std::wstring& path) {
 
 std::string Setting(const std::wstring& text) { return console::windows::Narrow(text); }
 
-void AttendingConsole::Attend(console::Keyboard& keyboard) {
-  if (const int end = relay_.Take().end) throw console::ProgramEnd{0, end, {}};
-  VirtualConsole::Attend(keyboard);
-}
+namespace {
 
-void AttendingConsole::Lend(const console::Screen& screen) {
-  VirtualConsole::Lend(screen);
-  console::windows::ControlRelay::Lend();
-}
+using console::windows::ControlRelay;
 
-void AttendingConsole::Reclaim(const console::Screen& screen) {
-  console::windows::ControlRelay::Reclaim();
-  VirtualConsole::Reclaim(screen);
+class AttendingConsole : public console::VirtualConsole {
+ public:
+  explicit AttendingConsole(ControlRelay& relay) : relay_(relay) {}
+  void Attend(console::Keyboard& keyboard) override {
+    if (const int end = relay_.Take().end) throw console::ProgramEnd{0, end, {}};
+    VirtualConsole::Attend(keyboard);
+  }
+  void Lend(const console::Screen& screen) override {
+    VirtualConsole::Lend(screen);
+    ControlRelay::Lend();
+  }
+  void Reclaim(const console::Screen& screen) override {
+    ControlRelay::Reclaim();
+    VirtualConsole::Reclaim(screen);
+  }
+
+ private:
+  ControlRelay& relay_;
+};
+
+}  // namespace
+
+console::RunResult RunWithControlEvent(DWORD event, const std::function<void()>& body) {
+  ControlRelay relay;
+  console::windows::SetAttention({relay.wake_event(), nullptr, nullptr});
+  std::thread system([event] {
+    Sleep(300);
+    ControlRelay::Handle(event);
+  });
+  AttendingConsole vc(relay);
+  const console::RunResult result = testing_support::RunProgram(vc, [&] {
+    relay.BreakInto(&console::CurrentKeyboard());
+    body();
+  });
+  relay.BreakInto(nullptr);
+  // A close holds the handler until the console is given back: it is now.
+  ControlRelay::GiveUp();
+  system.join();
+  console::windows::SetAttention({});
+  return result;
 }
 
 }  // namespace windows_testing

@@ -3,10 +3,10 @@
 // that attends to control events.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "console/virtual_console.h"
-#include "console/windows/control_relay.h"
 #include "console/windows/system.h"
 
 namespace windows_testing {
@@ -25,18 +25,11 @@ int RunningCopies(const std::wstring& path);
 // A narrow (ANSI code page) text of a wide one, for settings.
 std::string Setting(const std::wstring& text);
 
-// The virtual console, attending to the control events as the console
-// window does: the console's close ends the program, and while the console
-// is lent its Ctrl+C and Ctrl+Break are the child's.
-class AttendingConsole : public console::VirtualConsole {
- public:
-  explicit AttendingConsole(console::windows::ControlRelay& relay) : relay_(relay) {}
-  void Attend(console::Keyboard& keyboard) override;
-  void Lend(const console::Screen& screen) override;
-  void Reclaim(const console::Screen& screen) override;
-
- private:
-  console::windows::ControlRelay& relay_;
-};
+// Runs `body` in a session on a virtual console that attends to control
+// events as the console window does (the console's close ends the program;
+// while the console is lent, Ctrl+C and Ctrl+Break are the child's), while
+// the system's thread calls the control handler with `event` after a
+// moment; how the program ended.
+console::RunResult RunWithControlEvent(DWORD event, const std::function<void()>& body);
 
 }  // namespace windows_testing

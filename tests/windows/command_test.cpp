@@ -7,20 +7,16 @@
 
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "backend_test_support.h"
 #include "console/console.h"
 #include "console/virtual_console.h"
-#include "console/windows/attention.h"
-#include "console/windows/control_relay.h"
 #include "console/windows/process.h"
 #include "test_support.h"
 
 namespace {
 
-using console::windows::ControlRelay;
 using console::windows::EscapeForCmd;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
@@ -157,23 +153,11 @@ class LongCommand : public testing::Test {
   // Runs the command for `ms` while `event` comes after a moment; how the
   // program ended, and whether the body went on after the command.
   console::RunResult Run(int ms, DWORD event, bool& went_on) {
-    ControlRelay relay;
-    console::windows::SetAttention({relay.wake_event(), nullptr, nullptr});
-    std::thread system([event] {
-      Sleep(300);
-      ControlRelay::Handle(event);
-    });
-    windows_testing::AttendingConsole vc(relay);
     went_on = false;
-    const console::RunResult result = RunProgram(vc, [&] {
-      relay.BreakInto(&console::CurrentKeyboard());
+    const console::RunResult result = windows_testing::RunWithControlEvent(event, [&] {
       console::RunCommand("3 " + std::to_string(ms));
       went_on = true;
     });
-    relay.BreakInto(nullptr);
-    ControlRelay::GiveUp();
-    system.join();
-    console::windows::SetAttention({});
     return result;
   }
 

@@ -8,18 +8,14 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "backend_test_support.h"
 #include "console/console.h"
 #include "console/virtual_console.h"
-#include "console/windows/attention.h"
-#include "console/windows/control_relay.h"
 #include "test_support.h"
 
 namespace {
 
-using console::windows::ControlRelay;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::ScopedEnv;
@@ -117,22 +113,10 @@ class StuckPrint : public testing::Test {
   // moment; how the program ended.
   console::RunResult PrintUntil(DWORD event) {
     ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("sleep 60000").c_str());
-    ControlRelay relay;
-    console::windows::SetAttention({relay.wake_event(), nullptr, nullptr});
-    std::thread system([event] {
-      Sleep(200);
-      ControlRelay::Handle(event);
-    });
-    windows_testing::AttendingConsole vc(relay);
-    const console::RunResult result = RunProgram(vc, [&relay] {
-      relay.BreakInto(&console::CurrentKeyboard());
+    const console::RunResult result = windows_testing::RunWithControlEvent(event, [] {
       console::SetPrinter(console::MakeConfiguredPrinter(60s));
       console::PrintText(std::string(20000, 'x'));
     });
-    relay.BreakInto(nullptr);
-    ControlRelay::GiveUp();
-    system.join();
-    console::windows::SetAttention({});
     EXPECT_EQ(windows_testing::RunningCopies(windows_testing::PrivateHelper()), 0)
         << "the print command is ended";
     return result;

@@ -17,9 +17,11 @@ using windows::ControlRelay;
 
 namespace {
 
-// Writes to standard error: to a console as its characters (the text is
-// the ANSI code page's, the console shows its own), elsewhere as it is.
-void WriteError(const std::string& text) {
+// Tells standard error: a console as characters (the text is the ANSI code
+// page's, the console shows its own), anything else as it is.
+void Tell(std::string_view program, std::string_view context, const Failure& failure) {
+  const std::string text = Told(program, context, failure);
+  if (text.empty()) return;
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
   if (err != nullptr && err != INVALID_HANDLE_VALUE && GetConsoleMode(err, &mode)) {
@@ -30,20 +32,6 @@ void WriteError(const std::string& text) {
   }
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
-}
-
-void Tell(std::string_view program, std::string_view context, const Failure& failure) {
-  if (failure.what.empty()) return;
-  std::string line(program);
-  line += ": ";
-  if (!context.empty()) {
-    line += context;
-    line += ": ";
-  }
-  line += failure.what;
-  line += '\n';
-  line += failure.details;
-  WriteError(line);
 }
 
 }  // namespace
