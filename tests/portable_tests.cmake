@@ -9,6 +9,8 @@ set(PORTABLE_UNIT_TESTS
   info_test.cpp
   input_decoder_test.cpp
   item_test.cpp
+  menu_test.cpp
   path_field_test.cpp
+  pix_test.cpp
   test_support.cpp
 )

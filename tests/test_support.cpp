@@ -94,8 +94,6 @@ ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   system::SetEnv(name, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-  system::SetEnv(name_.c_str(), had_ ? old_.c_str() : nullptr);
-}
+ScopedEnv::~ScopedEnv() { system::SetEnv(name_.c_str(), had_ ? old_.c_str() : nullptr); }
 
 }  // namespace testing_support

@@ -70,4 +70,10 @@ class ScopedEnv {
   std::string old_;
 };
 
+// A path of the source or build tree, given when the tests were built, as
+// the tests see it when they run: under Wine, where a Windows build runs
+// here, a Unix path is on drive Z:. (test_support_posix.cpp,
+// windows/test_support_windows.cpp)
+std::string BuildTreePath(const std::string& path);
+
 }  // namespace testing_support

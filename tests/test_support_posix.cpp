@@ -35,6 +35,8 @@ void system::SetEnv(const char* name, const char* value) {
   }
 }
 
+std::string BuildTreePath(const std::string& path) { return path; }
+
 Watchdog::Watchdog() { alarm(60); }
 Watchdog::~Watchdog() { alarm(0); }
 

@@ -77,7 +77,8 @@ int wmain(int argc, wchar_t** argv) {
     return Fail("cannot read the console's state");
   }
   static CHAR_INFO cells[kRows * kColumns];
-  SMALL_RECT region{info.srWindow.Left, info.srWindow.Top, static_cast<SHORT>(info.srWindow.Left + kColumns - 1),
+  SMALL_RECT region{info.srWindow.Left, info.srWindow.Top,
+                    static_cast<SHORT>(info.srWindow.Left + kColumns - 1),
                     static_cast<SHORT>(info.srWindow.Top + kRows - 1)};
   if (!ReadConsoleOutputW(out, cells, COORD{kColumns, kRows}, COORD{0, 0}, &region)) {
     return Fail("cannot read the console's cells");
@@ -91,12 +92,13 @@ int wmain(int argc, wchar_t** argv) {
 
   std::string text;
   char line[128];
-  std::snprintf(line, sizeof line, "window %d %d %d %d cursor %d %d %d\n", info.srWindow.Left, info.srWindow.Top,
-                info.srWindow.Right, info.srWindow.Bottom, info.dwCursorPosition.X, info.dwCursorPosition.Y,
-                cursor.bVisible ? 1 : 0);
+  std::snprintf(line, sizeof line, "window %d %d %d %d cursor %d %d %d\n", info.srWindow.Left,
+                info.srWindow.Top, info.srWindow.Right, info.srWindow.Bottom, info.dwCursorPosition.X,
+                info.dwCursorPosition.Y, cursor.bVisible ? 1 : 0);
   text += line;
   for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) AppendUtf8(text, cells[row * kColumns + column].Char.UnicodeChar);
+    for (int column = 0; column < kColumns; ++column)
+      AppendUtf8(text, cells[row * kColumns + column].Char.UnicodeChar);
     text += '\n';
   }
   for (int row = 0; row < kRows; ++row) {

@@ -28,6 +28,16 @@ std::string system::MakeTempDir() {
   throw std::runtime_error("cannot make a temporary directory");
 }
 
+std::string BuildTreePath(const std::string& path) {
+  // Wine shows the Unix file system as drive Z:.
+  if (path.empty() || path[0] != '/') return path;
+  std::string windows = "Z:" + path;
+  for (char& ch : windows) {
+    if (ch == '/') ch = '\\';
+  }
+  return windows;
+}
+
 void system::SetEnv(const char* name, const char* value) {
   // The C runtime's copy and the process's own, which the program reads.
   _putenv_s(name, value ? value : "");

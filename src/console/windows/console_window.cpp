@@ -36,8 +36,14 @@ using Clock = std::chrono::steady_clock;
 int Width(const SMALL_RECT& r) { return r.Right - r.Left + 1; }
 int Height(const SMALL_RECT& r) { return r.Bottom - r.Top + 1; }
 
-bool BigEnough(const CONSOLE_SCREEN_BUFFER_INFO& info) {
-  return Width(info.srWindow) >= Screen::kColumns && Height(info.srWindow) >= Screen::kRows &&
+// Whether the window shows 80 x 25 cells, and the display has room for
+// them (a console may let its window grow past what its display can show,
+// as Wine's on a terminal does).
+bool BigEnough(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  const COORD largest = GetLargestConsoleWindowSize(out);
+  const bool room =
+      (largest.X == 0 && largest.Y == 0) || (largest.X >= Screen::kColumns && largest.Y >= Screen::kRows);
+  return room && Width(info.srWindow) >= Screen::kColumns && Height(info.srWindow) >= Screen::kRows &&
          info.dwSize.X >= Screen::kColumns && info.dwSize.Y >= Screen::kRows;
 }
 
@@ -98,7 +104,12 @@ struct ConsoleWindow::Impl {
   // Throws Failure, with the sizes given back, when it stays smaller.
   void MakeBigEnough() {
     CONSOLE_SCREEN_BUFFER_INFO info = users_info;
-    if (BigEnough(info)) return;
+    if (BigEnough(out, info)) return;
+    const COORD largest = GetLargestConsoleWindowSize(out);
+    if ((largest.X != 0 || largest.Y != 0) && (largest.X < Screen::kColumns || largest.Y < Screen::kRows)) {
+      Fail("the console window can be at most " + SizeText(largest.X, largest.Y) +
+           "; make it at least 80 x 25 (a larger window or a smaller font)");
+    }
     const SHORT columns = static_cast<SHORT>(std::max<int>(Width(info.srWindow), Screen::kColumns));
     const SHORT rows = static_cast<SHORT>(std::max<int>(Height(info.srWindow), Screen::kRows));
     const COORD size{std::max(info.dwSize.X, columns), std::max(info.dwSize.Y, rows)};
@@ -113,7 +124,7 @@ struct ConsoleWindow::Impl {
     window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
     window_sized = SetConsoleWindowInfo(out, TRUE, &window) != 0;
     GetConsoleScreenBufferInfo(out, &info);
-    if (BigEnough(info)) return;
+    if (BigEnough(out, info)) return;
     GiveSizesBack();
     Fail("the console window is " + SizeText(Width(users_info.srWindow), Height(users_info.srWindow)) +
          "; resize it to at least 80 x 25");
@@ -264,7 +275,7 @@ struct ConsoleWindow::Impl {
     if (same) return;
     canvas.Invalidate();
     cursor_shown = -1;
-    too_small = !BigEnough(info);
+    too_small = !BigEnough(out, info);
     if (too_small) {
       StopBlink();
       ShowNotice(info);

@@ -245,7 +245,9 @@ class PipePrinter : public Printer {
     }
     captured_.clear();
     const std::wstring program = windows::Widen(interpreter);
-    if (!child_.Start(program, L"\"" + program + L"\" /C " + windows::Widen(command_),
+    // The command in quotes: cmd.exe takes away the outer pair and runs
+    // what is inside as it stands, whatever quotes it holds.
+    if (!child_.Start(program, L"\"" + program + L"\" /C \"" + windows::Widen(command_) + L"\"",
                       {child_input.get(), child_output.get(), /*hidden_console=*/true})) {
       const DWORD error = GetLastError();
       Abandon();
