@@ -6,10 +6,10 @@
 #   scripts/build-windows.sh [BUILD-DIR] [CMAKE-OPTIONS...]
 #
 # The compiler is installed with apt-get when it is missing and the user is
-# root; otherwise the script says what to install. With -DTORVANEL_TESTS=ON
-# the tests are built too (GoogleTest from /usr/src/googletest); run them
-# under Wine with `scripts/with-wine.sh ctest` in the build directory. The
-# ZIP: `cpack -G ZIP` there.
+# root; otherwise the script says what to install. The tests are left out
+# unless asked for with -DTORVANEL_TESTS=ON (GoogleTest from
+# /usr/src/googletest); run them under Wine with `scripts/with-wine.sh
+# ctest` in the build directory. The ZIP: `cpack -G ZIP` there.
 set -euo pipefail
 cd "$(dirname -- "$0")/.."
 
@@ -40,7 +40,7 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
 fi
 
 echo "=== $build: configuring"
-cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake "$@"
+cmake -S . -B "$build" --toolchain cmake/mingw-w64.cmake -DTORVANEL_TESTS=OFF "$@"
 echo "=== $build: building"
 cmake --build "$build" -j"$(nproc)"
 echo "=== $build: built $build/src/app/torvanel-menu.exe and $build/src/pix/torvanel-pix.exe"

@@ -7,7 +7,8 @@
 #   scripts/with-wine.sh COMMAND [ARGS...]
 #
 # The command sees WINEPREFIX, WINEDEBUG=-all and WINEDLLOVERRIDES (no
-# downloads of Wine's .NET and HTML engines). Exit status: the command's,
+# offer to download Wine's .NET and HTML engines, and no menu entries or
+# file associations written into the user's home). Exit status: the command's,
 # or 1 when Wine cannot be set up (said on standard error).
 set -uo pipefail
 
@@ -21,8 +22,10 @@ if [ "$#" -eq 0 ]; then
 fi
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-wine.XXXXXX") || exit 1
-export WINEPREFIX=$home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# wine's launcher warns about the 32-bit part on stderr; nothing here needs it.
+export WINEPREFIX=$home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# A 64-bit prefix: Wine's 32-bit part is not installed (it needs Debian's
+# multiarch), and nothing here needs it. (WINEDEBUG=-all also keeps wine's
+# launcher from saying so on every start.)
 export WINEARCH=win64
 
 finish() {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,22 +86,31 @@ TEST(SampleDisk, DescriptionsAreBuiltFromTheirSourcesInDosForm) {
   EXPECT_GT(longest_line, 76u);
 }
 
+// `text` with every `from` replaced by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 // The Windows disk's item commands: item.bat with each item's program and
 // archive as the POSIX item command names them, with CR LF line ends.
 TEST(SampleDisk, WindowsItemCommandsAreBuiltFromTheirTemplate) {
-  const std::string source = Read(kSource / "item.bat");
-  const std::regex names(R"(EXTRACT\.SH" (\S+) (\S+) "\$@")");
+  const std::string source = ReplaceAll(Read(kSource / "item.bat"), "\n", "\r\n");
+  const std::string call = "EXTRACT.SH\" ";
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.key);
     const std::string posix = Read(kDisk / program.key);
-    std::smatch named;
-    ASSERT_TRUE(std::regex_search(posix, named, names));
-    EXPECT_EQ(named[2].str(), program.archive);
-    std::string want;
-    for (const char c : source) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    want = std::regex_replace(want, std::regex("@KEY@"), program.key);
-    want = std::regex_replace(want, std::regex("@NAME@"), named[1].str());
-    want = std::regex_replace(want, std::regex("@ARCHIVE@"), program.archive);
+    const std::size_t at = posix.find(call);
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream named(posix.substr(at + call.size()));
+    std::string name, archive;
+    named >> name >> archive;
+    EXPECT_EQ(archive, program.archive);
+    std::string want = ReplaceAll(source, "@KEY@", program.key);
+    want = ReplaceAll(want, "@NAME@", name);
+    want = ReplaceAll(want, "@ARCHIVE@", program.archive);
     EXPECT_TRUE(Read(kWindowsDisk / (std::string(program.key) + ".BAT")) == want)
         << "out of date: run scripts/make-sample-disk.sh";
   }

@@ -55,6 +55,18 @@ win_dump() {
     mv -- "$E2E_DIR/dump.new" "$E2E_DIR/dump"
 }
 
+# e2e_screen_has TEXT (the POSIX harness's, which its waits use): the
+# console shows TEXT, as console-dump.exe reads it; once the program has
+# ended, the pane does. Wine's drawing on the terminal can lag behind the
+# console by seconds on a busy machine.
+e2e_screen_has() {
+  if win_dump; then
+    sed -n '2,26p' "$E2E_DIR/dump" | grep -qF -- "$1"
+  else
+    e2e_capture | grep -qF -- "$1"
+  fi
+}
+
 # win_fail MESSAGE: e2e_fail, with the console's last reading.
 win_fail() {
   if [[ -s $E2E_DIR/dump ]]; then
