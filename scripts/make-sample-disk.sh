@@ -4,6 +4,9 @@
 #   SCREEN.PIX    from screen.txt and colours.txt
 #   1.TXT..6.TXT  from text/1.txt..6.txt (code page 437, CR LF, Ctrl-Z)
 #   *.TAR         from the files in items/<program>/
+# and the item commands of the Windows disk (examples/disk-windows):
+#   1.BAT..6.BAT  from item.bat, with each item's program and archive as
+#                 the POSIX item commands 1..6 name them (CR LF)
 # Usage: scripts/make-sample-disk.sh [BUILD-DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname -- "$0")/.."
@@ -29,4 +32,11 @@ for program in tundra qv glyphs marlin bonus gratis; do
       --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner \
       --mode=a=r,u+w --format=ustar --blocking-factor=1 -- "${files[@]}"
 done
-echo "Sample disk rebuilt in $disk"
+# The Windows disk's item commands.
+for n in 1 2 3 4 5 6; do
+  read -r name archive < <(sed -n 's/.*EXTRACT\.SH" \([^ ]*\) \([^ ]*\) "\$@"$/\1 \2/p' "$disk/$n")
+  [ -n "$archive" ] || { echo "$disk/$n does not name its program and archive" >&2; exit 1; }
+  sed -e "s/@KEY@/$n/g" -e "s/@NAME@/$name/g" -e "s/@ARCHIVE@/$archive/g" -e 's/$/\r/' \
+    "$src/item.bat" > "examples/disk-windows/$n.BAT"
+done
+echo "Sample disk rebuilt in $disk and examples/disk-windows"

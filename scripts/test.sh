@@ -2,13 +2,16 @@
 # Builds the program twice, normally (build/) and with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/), and runs every test in both
 # (unit tests, the long tests and the end-to-end terminal tests); then
-# fuzzes each fuzz target for FUZZ_SECONDS (20) seconds. Exits non-zero
-# when a build, a test or a fuzz target fails, or when a process started by
-# the tests is still running at the end.
+# fuzzes each fuzz target for FUZZ_SECONDS (20) seconds; then cross-builds
+# the Windows programs (build-windows/) and runs their tests under Wine, in
+# a Wine prefix made for the run with one wineserver for all of them. Exits
+# non-zero when a build, a test or a fuzz target fails, or when a process
+# started by the tests is still running at the end.
 #
 # It needs a C++20 compiler, CMake, GoogleTest and clang (for the fuzzing);
-# tmux, python3 and procps, which the end-to-end tests need, are installed
-# with apt-get when missing and the run is root's.
+# tmux, python3 and procps, which the end-to-end tests need, and the
+# mingw-w64 cross compiler and Wine, which the Windows build needs, are
+# installed with apt-get when missing and the run is root's.
 #
 # Run as root, the unit tests run as the unprivileged user torvanel-test
 # (made when missing), so that the cases about unreadable files and
@@ -42,6 +45,29 @@ if [ "${#missing[@]}" -ne 0 ]; then
     ! { apt-get update >/dev/null && apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null; }; then
     echo "=== could not install ${missing[*]}"
     exit 1
+  fi
+fi
+
+# The Windows build's: the cross compiler, Wine (the command wine is in the
+# package wine, which wine64 only recommends) and GoogleTest's source. A
+# run that cannot have them fails its Windows part, saying why.
+windows_missing=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || windows_missing+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null 2>&1 || windows_missing+=(wine)
+[ -x /usr/lib/wine/wine64 ] || windows_missing+=(wine64)
+[ -f /usr/src/googletest/CMakeLists.txt ] || windows_missing+=(googletest)
+windows_unavailable=""
+if [ "${#windows_missing[@]}" -ne 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    windows_unavailable="the Windows build needs ${windows_missing[*]}: install them (apt-get install ${windows_missing[*]})"
+  else
+    echo "=== installing ${windows_missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt_get=(apt-get -o DPkg::Lock::Timeout=600)
+    if ! "${apt_get[@]}" install -y "${windows_missing[@]}" >/dev/null 2>&1 &&
+      ! { "${apt_get[@]}" update >/dev/null && "${apt_get[@]}" install -y "${windows_missing[@]}" >/dev/null; }; then
+      windows_unavailable="could not install ${windows_missing[*]}"
+    fi
   fi
 fi
 
@@ -142,9 +168,10 @@ fi
 
 # ---- Building and testing ----
 
-# run_ctest DIR NAME [AS...]: one ctest pass over the build tree, its log in
-# DIR/NAME.log and its results in results/DIR.NAME.xml; the log is shown
-# when a test fails.
+# run_ctest DIR NAME [ARGS...]: one ctest pass over the build tree, its log
+# in DIR/NAME.log and its results in results/DIR.NAME.xml; the log is shown
+# when a test fails. The pass "unprivileged" runs as the test user, the pass
+# "wine" with a Wine of its own (scripts/with-wine.sh).
 run_ctest() {
   local dir=$1 name=$2 results
   shift 2
@@ -153,6 +180,7 @@ run_ctest() {
     as=(as_test_user)
     results=$run/user-results/$dir.xml
   else
+    [ "$name" = wine ] && as=("$repo/scripts/with-wine.sh")
     results=$run/results/$dir.$name.xml
   fi
   if (cd "$dir" && "${as[@]}" ctest --output-on-failure -j"$jobs" --output-junit "$results" "$@") \
@@ -163,9 +191,9 @@ run_ctest() {
   return 1
 }
 
-# Configures, builds and tests one tree; the build's log is shown only when
-# the build fails.
-run_tree() {
+# build_tree DIR [CMAKE-OPTIONS...]: configures and builds one tree with
+# its tests; the build's log is shown only when the build fails.
+build_tree() {
   local dir=$1
   shift
   echo "=== $dir: building"
@@ -180,6 +208,22 @@ run_tree() {
     echo "=== $dir: build failed"
     return 1
   fi
+}
+
+# tree_counts DIR: the tree's line of passed, failed and skipped tests.
+tree_counts() {
+  local -a results
+  local passed failing skipped
+  mapfile -t results < <(results_of "$1")
+  read -r passed failing skipped < <(scripts/test-results.py counts "${results[@]}")
+  echo "=== $1: $passed passed, $failing failed, $skipped skipped"
+}
+
+# Configures, builds and tests one tree.
+run_tree() {
+  local dir=$1
+  shift
+  build_tree "$dir" "$@" || return 1
   local status=0
   if [ -n "$test_user" ]; then
     echo "=== $dir: testing (the unit tests as $test_user)"
@@ -192,11 +236,25 @@ run_tree() {
     echo "=== $dir: testing"
     run_ctest "$dir" test || status=1
   fi
-  local -a results
-  local passed failing skipped
-  mapfile -t results < <(results_of "$dir")
-  read -r passed failing skipped < <(scripts/test-results.py counts "${results[@]}")
-  echo "=== $dir: $passed passed, $failing failed, $skipped skipped"
+  tree_counts "$dir"
+  return "$status"
+}
+
+# The Windows build: cross-built, and every test under Wine (the unit tests
+# too, as the user of the run: a Wine prefix serves only its owner), in one
+# prefix made for this pass, with its time.
+run_windows_tree() {
+  local dir=build-windows started status=0
+  started=$(date +%s)
+  if [ -n "$windows_unavailable" ]; then
+    echo "=== $dir: not built: $windows_unavailable"
+    return 1
+  fi
+  build_tree "$dir" --toolchain cmake/mingw-w64.cmake || return 1
+  echo "=== $dir: testing under Wine"
+  run_ctest "$dir" wine || status=1
+  tree_counts "$dir"
+  echo "=== $dir: built and tested in $(($(date +%s) - started)) s"
   return "$status"
 }
 
@@ -224,6 +282,8 @@ else
   fuzzing="fuzzing was skipped (no clang++)"
 fi
 
+run_windows_tree || failed+=(build-windows)
+
 # ---- Nothing left running ----
 
 # A moment for processes that are ending on a hangup.
@@ -246,15 +306,15 @@ fi
 
 # ---- The report ----
 
-mapfile -t results < <(results_of build build-asan)
+mapfile -t results < <(results_of build build-asan build-windows)
 scripts/test-results.py list "${results[@]}"
 read -r passed failed_tests skipped < <(scripts/test-results.py counts "${results[@]}")
 if [ "${#failed[@]}" -ne 0 ]; then
   echo "=== FAILED in: ${failed[*]}"
 elif [ "$skipped" -ne 0 ]; then
-  echo "=== Both builds passed every test that ran ($skipped skipped, listed above), and $fuzzing"
+  echo "=== The three builds passed every test that ran ($skipped skipped, listed above), and $fuzzing"
 else
-  echo "=== Both builds passed every test, and $fuzzing"
+  echo "=== The three builds passed every test, and $fuzzing"
 fi
 echo "tests: $passed passed, $failed_tests failed, $skipped skipped"
 [ "${#failed[@]}" -eq 0 ]

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/menu_screen.h"
@@ -102,11 +103,12 @@ INSTANTIATE_TEST_SUITE_P(, BadMenuImage,
 TEST(MenuImage, ADirectoryOrAnUncreatableImageIsAnError) {
   {
     TempDir dir;
-    mkdir("SCREEN.PIX", 0755);
+    std::filesystem::create_directory("SCREEN.PIX");
     VirtualConsole vc;
     PastStartScreens(vc);
     EXPECT_EQ(RunProgram(vc, app::RunMenu).status, 1);
   }
+#ifndef _WIN32
   if (geteuid() != 0) {  // root may write anywhere
     TempDir dir;
     chmod(".", 0555);
@@ -114,6 +116,7 @@ TEST(MenuImage, ADirectoryOrAnUncreatableImageIsAnError) {
     PastStartScreens(vc);
     EXPECT_EQ(RunProgram(vc, app::RunMenu).status, 1);
   }
+#endif
 }
 
 TEST(MenuImage, FoundWhateverTheLetterCaseOnDisk) {

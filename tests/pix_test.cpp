@@ -1,11 +1,16 @@
 // The screen image tool: ANSI art conversion, the check, the coloured text
 // view, and its messages for bad input.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,7 +28,9 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-std::string Fixture(const std::string& name) { return std::string(TORVANEL_PIX_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name) {
+  return testing_support::BuildTreePath(std::string(TORVANEL_PIX_FIXTURES) + "/" + name);
+}
 
 struct Cell {
   int row;
@@ -75,14 +82,30 @@ std::string Drain(std::FILE* f) {
   return text;
 }
 
+// A temporary file, gone when closed. (Windows' tmpfile() makes its files
+// in the drive's root directory under names that test processes running
+// side by side take from each other: there, a file of the current
+// directory, named by the process and a count.)
+std::FILE* Scratch() {
+#ifdef _WIN32
+  static int count = 0;
+  const std::string name = "scratch-" + std::to_string(_getpid()) + "-" + std::to_string(++count) + ".tmp";
+  return std::fopen(name.c_str(), "w+bD");
+#else
+  return std::tmpfile();
+#endif
+}
+
 // `out`: where standard output goes (a temporary file when nullptr, then
 // read back into `out`).
 ToolRun RunTool(const std::vector<std::string>& args, bool out_is_terminal = false,
                 std::FILE* out = nullptr) {
   ToolRun run;
   pix::PixIo io;
-  io.out = out != nullptr ? out : std::tmpfile();
-  io.err = std::tmpfile();
+  io.out = out != nullptr ? out : Scratch();
+  io.err = Scratch();
+  EXPECT_NE(io.out, nullptr);
+  EXPECT_NE(io.err, nullptr);
   io.out_is_terminal = out_is_terminal;
   io.show = [&run](const Image& image, const std::string&) {
     ++run.shows;
@@ -420,12 +443,12 @@ TEST(FromAnsi, BadInputGetsOneLineNamingTheFile) {
   WriteFile("cut.ans", "\x1b[1;3");
   WriteFile("down.ans", "\x1b[99999999B");
   WriteFile("right.ans", "\x1b[99999999999999999999C");
-  ASSERT_EQ(::mkdir("folder.ans", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("folder.ans"));
   for (const char* name : {"cut.ans", "down.ans", "right.ans", "missing.ans", "folder.ans"}) {
     const ToolRun run = RunTool({"from-ansi", name, "-o", "out.pix"});
     EXPECT_EQ(run.status, pix::kFailed) << name;
     EXPECT_TRUE(OneLineNaming(run.err, name)) << run.err;
-    EXPECT_EQ(::access("out.pix", F_OK), -1) << name << ": no image is written";
+    EXPECT_FALSE(std::filesystem::exists("out.pix")) << name << ": no image is written";
   }
 }
 
@@ -437,7 +460,7 @@ TEST(FromAnsi, AHugeFileIsRefusedAfterABoundedRead) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
   }
-  ASSERT_EQ(::truncate("huge.ans", 1L << 30), 0);
+  std::filesystem::resize_file("huge.ans", 1L << 30);
   const ToolRun run = RunTool({"from-ansi", "huge.ans", "-o", "out.pix"});
   EXPECT_EQ(run.status, pix::kFailed);
   EXPECT_TRUE(OneLineNaming(run.err, "huge.ans")) << run.err;
@@ -470,10 +493,11 @@ TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
     EXPECT_EQ(run.out.rfind(std::string(c.name) + ": " + c.says, 0), 0u) << run.out;
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
   }
-  ASSERT_EQ(::mkdir("dir.pix", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("dir.pix"));
   const ToolRun dir_run = RunTool({"check", "dir.pix"});
   EXPECT_EQ(dir_run.status, 1);
   EXPECT_NE(dir_run.out.find("not usable"), std::string::npos);
+#ifndef _WIN32
   if (::geteuid() != 0) {
     WriteFile("locked.pix", std::string(4000, ' '));
     ::chmod("locked.pix", 0);
@@ -481,6 +505,7 @@ TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
     EXPECT_EQ(locked.status, 1);
     EXPECT_NE(locked.out.find("not usable"), std::string::npos);
   }
+#endif
 }
 
 // ---- to-ansi and show ----
@@ -546,6 +571,8 @@ TEST(Arguments, BadOnesAreUsageErrors) {
   EXPECT_NE(RunTool({"--help"}).out.find("from-ansi"), std::string::npos);
 }
 
+#ifndef _WIN32
+// (Windows has no device that is always full.)
 TEST(Output, AFullDeviceIsAnErrorWithAMessage) {
   TempDir dir;
   WriteFile("s.pix", std::string(4000, ' '));
@@ -562,5 +589,6 @@ TEST(Output, AFullDeviceIsAnErrorWithAMessage) {
     EXPECT_EQ(run.err, "torvanel-pix: write error: No space left on device\n") << args[0];
   }
 }
+#endif
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ using testing_support::TempDir;
 
 const fs::path kSource = fs::path(TORVANEL_SOURCE_DIR) / "examples" / "disk-src";
 const fs::path kDisk = fs::path(TORVANEL_SOURCE_DIR) / "examples" / "disk";
+const fs::path kWindowsDisk = fs::path(TORVANEL_SOURCE_DIR) / "examples" / "disk-windows";
 
 struct Program {
   const char* key;
@@ -82,6 +84,36 @@ TEST(SampleDisk, DescriptionsAreBuiltFromTheirSourcesInDosForm) {
   // The disk shows both cuts of the viewer: lines past 23, columns past 76.
   EXPECT_GT(most_lines, 23u);
   EXPECT_GT(longest_line, 76u);
+}
+
+// `text` with every `from` replaced by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The Windows disk's item commands: item.bat with each item's program and
+// archive as the POSIX item command names them, with CR LF line ends.
+TEST(SampleDisk, WindowsItemCommandsAreBuiltFromTheirTemplate) {
+  const std::string source = ReplaceAll(Read(kSource / "item.bat"), "\n", "\r\n");
+  const std::string call = "EXTRACT.SH\" ";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.key);
+    const std::string posix = Read(kDisk / program.key);
+    const std::size_t at = posix.find(call);
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream named(posix.substr(at + call.size()));
+    std::string name, archive;
+    named >> name >> archive;
+    EXPECT_EQ(archive, program.archive);
+    std::string want = ReplaceAll(source, "@KEY@", program.key);
+    want = ReplaceAll(want, "@NAME@", name);
+    want = ReplaceAll(want, "@ARCHIVE@", program.archive);
+    EXPECT_TRUE(Read(kWindowsDisk / (std::string(program.key) + ".BAT")) == want)
+        << "out of date: run scripts/make-sample-disk.sh";
+  }
 }
 
 // The files of a ustar archive, by name.

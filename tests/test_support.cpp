@@ -1,9 +1,5 @@
 #include "test_support.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +13,7 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
   previous_ = fs::current_path().string();
-  std::string pattern = (fs::temp_directory_path() / "torvanel-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
+  path_ = system::MakeTempDir();
   fs::current_path(path_);
 }
 
@@ -72,17 +66,6 @@ console::RunResult RunProgram(console::VirtualConsole& vc, const std::function<v
   return result;
 }
 
-namespace {
-
-// A print command that stops reading makes the write fail, as in the
-// program, where the terminal's signal handling has SIGPIPE ignored.
-const bool g_pipe_signal_ignored = [] {
-  std::signal(SIGPIPE, SIG_IGN);
-  return true;
-}();
-
-}  // namespace
-
 const console::Screen& LastScreen() { return g_last; }
 
 std::string RowText(const console::Screen::Memory& memory, int row, int from, int to) {
@@ -103,27 +86,14 @@ std::string ErrorRow() {
   return row;
 }
 
-Watchdog::Watchdog() { alarm(60); }
-Watchdog::~Watchdog() { alarm(0); }
-
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) {
     had_ = true;
     old_ = old;
   }
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
+  system::SetEnv(name, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (had_) {
-    setenv(name_.c_str(), old_.c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
+ScopedEnv::~ScopedEnv() { system::SetEnv(name_.c_str(), had_ ? old_.c_str() : nullptr); }
 
 }  // namespace testing_support

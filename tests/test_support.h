@@ -49,6 +49,15 @@ class Watchdog {
   Watchdog& operator=(const Watchdog&) = delete;
 };
 
+// What each system does its own way (test_support_posix.cpp,
+// windows/test_support_windows.cpp).
+namespace system {
+// Makes a fresh directory in the system's temporary directory; its path.
+std::string MakeTempDir();
+// Sets (value nullptr: removes) an environment variable of the process.
+void SetEnv(const char* name, const char* value);
+}  // namespace system
+
 // Sets an environment variable for the test's life.
 class ScopedEnv {
  public:
@@ -60,5 +69,11 @@ class ScopedEnv {
   bool had_ = false;
   std::string old_;
 };
+
+// A path of the source or build tree, given when the tests were built, as
+// the tests see it when they run: under Wine, where a Windows build runs
+// here, a Unix path is on drive Z:. (test_support_posix.cpp,
+// windows/test_support_windows.cpp)
+std::string BuildTreePath(const std::string& path);
 
 }  // namespace testing_support

@@ -12,6 +12,34 @@ namespace {
 
 constexpr char kProgram[] = "torvanel-menu";
 
+#ifdef _WIN32
+constexpr char kHelp[] =
+    "Usage: torvanel-menu [OPTION]... [DIR]\n"
+    "The start-up menu of a cover disk, in a console window of at least 80 x 25.\n"
+    "DIR is the disk's directory (by default the current one): the menu reads,\n"
+    "creates and runs everything there, as if started in it. It shows how to use\n"
+    "the disk and the subscription offers, then the menu painted from SCREEN.PIX;\n"
+    "an item's description is 1.TXT to 6.TXT, and Y extracts it by running its\n"
+    "command 1 to 6 through the command interpreter named by COMSPEC.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Keys: P print form, M menu, 1-6 item, Y extract, N back, Q quit,\n"
+    "      Ctrl+Break break\n"
+    "\n"
+    "Environment:\n"
+    "  COMSPEC           the command interpreter that runs the extraction commands\n"
+    "                    (cmd.exe, which expands %NAME% in a destination typed)\n"
+    "  TORVANEL_PRINTER  where the order form is printed: a device such as LPT1 or a\n"
+    "                    \\\\server\\printer share, a file, or |COMMAND for a command's\n"
+    "                    standard input (default PRN)\n"
+    "\n"
+    "Exit status:\n"
+    "  0  after Q or Ctrl+Break\n"
+    "  1  after the error screen, or when this text could not be written\n"
+    "  2  a refused argument, a DIR that cannot be used, or no usable console\n";
+#else
 constexpr char kHelp[] =
     "Usage: torvanel-menu [OPTION]... [DIR]\n"
     "The start-up menu of a cover disk, in a terminal of at least 80 x 25. DIR is\n"
@@ -38,6 +66,7 @@ constexpr char kHelp[] =
     "  0  after Q or Ctrl+\\ (Ctrl+Break)\n"
     "  1  after the error screen, or when this text could not be written\n"
     "  2  a refused argument, a DIR that cannot be used, or no usable terminal\n";
+#endif
 
 // The command line, read before anything else: `done` with a status when
 // the program has nothing more to do (--help, --version, a refusal).

@@ -7,6 +7,10 @@
 
 namespace console {
 
+// What a back-end shows instead of the screen while the display is smaller
+// than 80 x 25 (cut to the display's width); keys are not acted on then.
+inline constexpr char kTooSmallNotice[] = "Torvanel menu needs a terminal of at least 80 x 25";
+
 class Backend {
  public:
   virtual ~Backend() = default;

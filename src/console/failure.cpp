@@ -18,6 +18,20 @@ void FailWithError(std::string_view subject, int error, std::string_view hint) {
   Fail(std::move(what));
 }
 
+std::string Told(std::string_view program, std::string_view context, const Failure& failure) {
+  if (failure.what.empty()) return {};
+  std::string line(program);
+  line += ": ";
+  if (!context.empty()) {
+    line += context;
+    line += ": ";
+  }
+  line += failure.what;
+  line += '\n';
+  line += failure.details;
+  return line;
+}
+
 namespace {
 
 // The length of the UTF-8 character at the start of `s` that is text
@@ -77,6 +91,12 @@ std::string Count(long long n, std::string_view one, std::string_view many) {
   digits += ' ';
   digits += n == 1 ? one : many;
   return digits;
+}
+
+std::string Duration(std::chrono::milliseconds time) {
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(time).count();
+  if (whole * 1000 == time.count()) return Count(whole, "second", "seconds");
+  return Count(time.count(), "millisecond", "milliseconds");
 }
 
 }  // namespace console

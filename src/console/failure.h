@@ -6,6 +6,7 @@
 // terminal is theirs again; the screen never shows it.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ struct ProgramEnd {
 // "subject: the system's reason for `error`", and " (hint)" when there is one.
 [[noreturn]] void FailWithError(std::string_view subject, int error, std::string_view hint = {});
 
+// What standard error is told of a failure: "PROGRAM: [CONTEXT: ]what" and
+// a line end, then the details; nothing when the failure says nothing.
+std::string Told(std::string_view program, std::string_view context, const Failure& failure);
+
 // Another program's words, made fit to show after a failure: at most
 // `lines` lines (then "..."), each cut to `width` characters, with control
 // characters and bytes that are not UTF-8 text shown as '?'; blank lines
@@ -43,5 +48,9 @@ std::string Excerpt(std::string_view text, std::size_t lines = 5, std::size_t wi
 // The number with thousands separated by commas, and the noun in the
 // number it agrees with: "1 byte", "3,999 bytes".
 std::string Count(long long n, std::string_view one, std::string_view many);
+
+// A time as whole seconds when it is some ("30 seconds"), else as
+// milliseconds ("300 milliseconds").
+std::string Duration(std::chrono::milliseconds time);
 
 }  // namespace console

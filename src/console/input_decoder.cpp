@@ -5,132 +5,47 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace console {
 
 namespace {
+
+using keys::AltKey;
+using keys::CodedKey;
+using keys::Extended;
+using keys::Named;
+using keys::NamedKey;
+using keys::kAlt;
+using keys::kCtrl;
+using keys::kDel;
+using keys::kDown;
+using keys::kEnd;
+using keys::kF1;
+using keys::kF11;
+using keys::kF12;
+using keys::kF2;
+using keys::kF3;
+using keys::kF4;
+using keys::kF5;
+using keys::kF6;
+using keys::kF7;
+using keys::kHome;
+using keys::kIns;
+using keys::kLeft;
+using keys::kPgDn;
+using keys::kPgUp;
+using keys::kRight;
+using keys::kShift;
+using keys::kUp;
 
 constexpr unsigned char kBel = 0x07;
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kCtrlBackslash = 0x1C;     // the terminal's Ctrl+Break
 constexpr unsigned char kStringTerminator = 0x9C;  // ST in its one-byte form
 
-// Where the codes below come from. A function or cursor key reads as code
-// 0 and the second byte that the BIOS keyboard service (interrupt 16h)
-// returns for it, which these tables call its scan code: the key's scan
-// code as the system reads it (scan code set 1) or an extended code the
-// BIOS gives the key with Shift, Ctrl or Alt.
-// - The keys of the original keyboard: F1-F10 plain and with Shift, Ctrl
-//   and Alt (59-113); the cursor keys, Ins and Del (71-83); Ctrl with Home,
-//   End, PgUp, PgDn, Left and Right (119, 117, 132, 118, 115, 116); Alt
-//   with letters (16-50), digits, - and = (120-131); Shift+Tab (15) and
-//   Ctrl+@ (3). See the keyboard's scan codes and the keyboard service's
-//   extended codes in the "IBM Personal Computer AT Technical Reference".
-// - What the 101/102-key keyboard added: F11 and F12 (133-140); Ctrl with
-//   Up, Down, Ins, Del and Tab (141, 145-148); Alt with the cursor keys,
-//   Ins and Del (151-163) and Tab (165); Alt with the punctuation keys,
-//   Backspace and Enter (their keys' scan codes). See the extended
-//   keystroke function (interrupt 16h, AH = 10h) in the "IBM Personal
-//   System/2 and Personal Computer BIOS Interface Technical Reference".
-
-// The function and cursor keys, and their PC scan codes plain, with Shift,
-// with Ctrl and with Alt.
-enum Named {
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kHome,
-  kUp,
-  kPgUp,
-  kLeft,
-  kRight,
-  kEnd,
-  kDown,
-  kPgDn,
-  kIns,
-  kDel,
-  kNamedCount
-};
-
-struct Codes {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr std::array<Codes, kNamedCount> kCodes = {{
-    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
-    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140}, {71, 71, 119, 151}, {72, 72, 141, 152}, {73, 73, 132, 153},
-    {75, 75, 115, 155},   {77, 77, 116, 157},   {79, 79, 117, 159}, {80, 80, 145, 160}, {81, 81, 118, 161},
-    {82, 82, 146, 162},   {83, 83, 147, 163},
-}};
-
-// Modifier bits as the xterm parameter carries them (parameter - 1).
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
-
-Key Extended(int scan) { return Key{'\0', static_cast<char>(scan)}; }
-
-Key NamedKey(Named named, int modifiers) {
-  const Codes& c = kCodes[named];
-  if (modifiers & kAlt) return Extended(c.alt);
-  if (modifiers & kCtrl) return Extended(c.ctrl);
-  if (modifiers & kShift) return Extended(c.shift);
-  return Extended(c.plain);
-}
-
 // The xterm modifier parameter (1 = none) as modifier bits.
 int Modifiers(int parameter) { return parameter >= 2 && parameter <= 16 ? (parameter - 1) & 7 : 0; }
-
-// Alt with a printable character: the PC's Alt scan code, or nothing. A
-// letter or a punctuation key gives its key's make code (Q 16 ... M 50,
-// the order of the keyboard's rows); the digits, - and = give the codes
-// 120-131 that the BIOS keeps for them.
-Key AltKey(unsigned char ch) {
-  static constexpr char kLetters[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
-  static constexpr std::uint8_t kLetterScan[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                                                 33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-  if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
-  for (int i = 0; i < 26; ++i) {
-    if (kLetters[i] == ch) return Extended(kLetterScan[i]);
-  }
-  if (ch >= '1' && ch <= '9') return Extended(120 + (ch - '1'));
-  switch (ch) {
-    case '0':
-      return Extended(129);
-    case '-':
-      return Extended(130);
-    case '=':
-      return Extended(131);
-    case '[':
-      return Extended(26);
-    case ']':
-      return Extended(27);
-    case ';':
-      return Extended(39);
-    case '\'':
-      return Extended(40);
-    case '`':
-      return Extended(41);
-    case '\\':
-      return Extended(43);
-    case ',':
-      return Extended(51);
-    case '.':
-      return Extended(52);
-    case '/':
-      return Extended(53);
-    default:
-      return {};
-  }
-}
 
 std::optional<InputDecoder::Event> KeyEvent(Key key) {
   if (key.empty()) return std::nullopt;
@@ -144,38 +59,6 @@ InputDecoder::Event PlainByte(unsigned char byte) {
   if (byte == 127 || byte == 8) return {false, "\b"};
   if (byte == 0) return {false, Extended(3)};  // Ctrl+@ (Ctrl+2) as on the PC
   return {false, Key(1, static_cast<char>(byte))};
-}
-
-// A key that a terminal reports by its character code with modifiers
-// (xterm's CSI 27;m;c~ and the CSI c;m u form).
-Key CodedKey(int code, int modifiers) {
-  switch (code) {
-    case 9:
-      if (modifiers & kAlt) return Extended(165);
-      if (modifiers & kCtrl) return Extended(148);
-      if (modifiers & kShift) return Extended(15);
-      return "\t";
-    case 13:
-      return (modifiers & kAlt) ? Extended(28) : Key("\r");
-    case 27:
-      return "\x1b";
-    case 8:
-    case 127:
-      return (modifiers & kAlt) ? Extended(14) : Key("\b");
-    default:
-      break;
-  }
-  if (code < 0x20 || code > 0x7E) return {};
-  auto ch = static_cast<unsigned char>(code);
-  if (modifiers & kAlt) return AltKey(ch);
-  if (modifiers & kCtrl) {
-    if (ch >= 'a' && ch <= 'z') return Key(1, static_cast<char>(ch - 'a' + 1));
-    if (ch == '@') return Extended(3);  // Ctrl+@ gives code 0, 3 as on the PC
-    if (ch >= '@' && ch <= '_') return Key(1, static_cast<char>(ch - '@'));
-    return {};
-  }
-  if ((modifiers & kShift) && ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
-  return Key(1, static_cast<char>(ch));
 }
 
 // The key of CSI n ~ (and rxvt's ^ and $ forms).

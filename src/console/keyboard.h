@@ -2,7 +2,7 @@
 // the console's key operations take from it.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -19,6 +19,15 @@ class Keyboard {
   // buffer), so a flood of input never grows memory.
   static constexpr std::size_t kCapacity = 256;
 
+  Keyboard() = default;
+  // A copy takes the keys and the break as they stand.
+  Keyboard(const Keyboard& other) : keys_(other.keys_), break_(other.break_.load()) {}
+  Keyboard& operator=(const Keyboard& other) {
+    keys_ = other.keys_;
+    break_ = other.break_.load();
+    return *this;
+  }
+
   bool Full() const { return keys_.size() >= kCapacity; }
   bool Empty() const { return keys_.empty(); }
   std::size_t Size() const { return keys_.size(); }
@@ -33,13 +42,15 @@ class Keyboard {
   }
   void Clear() { keys_.clear(); }
 
-  // Safe to call from a signal handler.
-  void SetBreak() { break_ = 1; }
-  bool BreakPending() const { return break_ != 0; }
+  // Safe to call from a signal handler or from another thread (a console's
+  // control handler runs in one of its own).
+  void SetBreak() { break_ = true; }
+  bool BreakPending() const { return break_; }
 
  private:
   std::deque<Key> keys_;
-  volatile std::sig_atomic_t break_ = 0;
+  static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+  std::atomic<bool> break_{false};
 };
 
 }  // namespace console

@@ -1,13 +1,8 @@
 #include "pix/cli.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "cli/program.h"
 #include "console/failure.h"
-#include "console/posix/io.h"
+#include "console/plain_file.h"
 #include "pix/image_file.h"
 
 namespace pix {
@@ -91,16 +86,10 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
   if (output.empty()) {
     return Output(io, std::string(result.image.begin(), result.image.end())) ? kOk : kFailed;
   }
-  console::posix::UniqueFd fd(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd) {
-    Say(io.err, "torvanel-pix: " + output + ": " + std::strerror(errno));
-    return kFailed;
-  }
   const std::string_view bytes(reinterpret_cast<const char*>(result.image.data()), result.image.size());
-  const bool written = console::posix::WriteAll(fd.get(), bytes);
-  const int saved = errno;
-  if (fd.Close() != 0 || !written) {
-    Say(io.err, "torvanel-pix: " + output + ": " + std::strerror(written ? errno : saved));
+  std::string reason;
+  if (!console::WriteWholeFile(output, bytes, reason)) {
+    Say(io.err, "torvanel-pix: " + output + ": " + reason);
     return kFailed;
   }
   return kOk;

@@ -1,45 +1,34 @@
 #include "pix/image_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "cli/program.h"
 #include "console/colours.h"
 #include "console/cp437.h"
 #include "console/failure.h"
-#include "console/posix/io.h"
+#include "console/plain_file.h"
 
 namespace pix {
 
 namespace {
 
-using console::posix::ReadAll;
-using console::posix::UniqueFd;
-
-// Opens a file that must be a regular one, without hanging on a FIFO.
-UniqueFd OpenRegular(const std::string& path, struct stat& status) {
-  UniqueFd fd = console::posix::OpenWithoutHanging(path, O_RDONLY, /*keep_non_blocking=*/false);
-  if (!fd || ::fstat(fd.get(), &status) != 0) console::Fail(std::strerror(errno));
-  if (!S_ISREG(status.st_mode))
-    console::Fail(S_ISDIR(status.st_mode) ? "a directory, not a file" : "not a regular file");
-  return fd;
-}
+using console::FileStatus;
+using console::PlainFile;
 
 }  // namespace
 
 Image ReadImage(const std::string& path) {
-  struct stat status {};
-  const UniqueFd fd = OpenRegular(path, status);
+  // A file that must be a regular one, opened without hanging on a FIFO.
+  PlainFile file(path);
+  const FileStatus status = file.Status();
+  if (status.kind != FileStatus::Kind::kRegular)
+    console::Fail(status.kind == FileStatus::Kind::kDirectory ? "a directory, not a file"
+                                                              : "not a regular file");
   Image image;
-  const long n = ReadAll(fd.get(), reinterpret_cast<char*>(image.data()), image.size());
-  if (n < 0) console::Fail(std::strerror(errno));
-  if (static_cast<std::size_t>(n) < image.size()) {
-    console::Fail("only " + console::Count(n, "byte", "bytes") + "; a screen image has 4,000");
+  const std::size_t n = file.ReadFull(reinterpret_cast<char*>(image.data()), image.size());
+  if (n < image.size()) {
+    console::Fail("only " + console::Count(static_cast<long long>(n), "byte", "bytes") +
+                  "; a screen image has 4,000");
   }
   return image;
 }
@@ -47,18 +36,21 @@ Image ReadImage(const std::string& path) {
 Verdict CheckImage(const std::string& path) {
   constexpr const char* kEnds = "; the menu would end on its error screen";
   Verdict verdict;
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) {
+  FileStatus status;
+  std::string reason;
+  bool missing = false;
+  if (!console::StatusOf(path, status, reason, missing)) {
+    if (missing) {
       verdict.text = std::string("not usable: missing (the menu would create it empty)") + kEnds;
     } else {
-      verdict.text = "not usable: " + std::string(std::strerror(errno)) + kEnds;
+      verdict.text = "not usable: " + reason + kEnds;
     }
     return verdict;
   }
-  if (!S_ISREG(status.st_mode)) {
+  if (status.kind != FileStatus::Kind::kRegular) {
     verdict.text = std::string("not usable: ") +
-                   (S_ISDIR(status.st_mode) ? "a directory" : "not a regular file") + kEnds;
+                   (status.kind == FileStatus::Kind::kDirectory ? "a directory" : "not a regular file") +
+                   kEnds;
     return verdict;
   }
   Image image;
@@ -69,7 +61,7 @@ Verdict CheckImage(const std::string& path) {
     return verdict;
   }
   verdict.usable = true;
-  const auto size = static_cast<unsigned long long>(status.st_size);
+  const unsigned long long size = status.size;
   if (size > image.size()) {
     const unsigned long long extra = size - image.size();
     verdict.text = "usable; the " + console::Count(static_cast<long long>(extra), "byte", "bytes") +
@@ -82,31 +74,27 @@ Verdict CheckImage(const std::string& path) {
 
 AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8) {
   AnsiFileResult result;
-  struct stat status {};
-  const UniqueFd file = console::posix::OpenWithoutHanging(path, O_RDONLY, /*keep_non_blocking=*/false);
-  if (!file || ::fstat(file.get(), &status) != 0) console::Fail(std::strerror(errno));
-  if (S_ISDIR(status.st_mode)) console::Fail("a directory, not a file");
+  PlainFile file(path);
+  const FileStatus status = file.Status();
+  if (status.kind == FileStatus::Kind::kDirectory) console::Fail("a directory, not a file");
 
   // The art ends where its SAUCE record (and comment block) begins, if it
   // has one; a regular file is read from its end for it first.
   unsigned long long data_end = ~0ULL;
   result.sauce = Sauce{};
-  if (S_ISREG(status.st_mode) && static_cast<unsigned long long>(status.st_size) >= kSauceBytes) {
-    const off_t size = status.st_size;
+  if (status.kind == FileStatus::Kind::kRegular && status.size >= kSauceBytes) {
+    const unsigned long long size = status.size;
     char record[kSauceBytes];
-    const long n = ReadAll(file.get(), record, kSauceBytes, size - static_cast<off_t>(kSauceBytes));
-    if (n < 0) console::Fail(std::strerror(errno));
-    if (n == static_cast<long>(kSauceBytes)) {
+    const std::size_t n = file.ReadAt(record, kSauceBytes, size - kSauceBytes);
+    if (n == kSauceBytes) {
       const std::size_t comments = static_cast<unsigned char>(record[104]);
-      const off_t comment_at = size - static_cast<off_t>(kSauceBytes + 5 + comments * kCommentLineBytes);
+      const unsigned long long comment_bytes = kSauceBytes + 5 + comments * kCommentLineBytes;
       char head[5] = {};
-      long head_n = 0;
-      if (comments > 0 && comment_at >= 0) head_n = ReadAll(file.get(), head, 5, comment_at);
-      if (head_n < 0) console::Fail(std::strerror(errno));
-      result.sauce = ParseSauce(std::string_view(record, kSauceBytes),
-                                std::string_view(head, static_cast<std::size_t>(head_n)));
+      std::size_t head_n = 0;
+      if (comments > 0 && comment_bytes <= size) head_n = file.ReadAt(head, 5, size - comment_bytes);
+      result.sauce = ParseSauce(std::string_view(record, kSauceBytes), std::string_view(head, head_n));
       if (result.sauce.present) {
-        data_end = static_cast<unsigned long long>(size) - result.sauce.record_bytes;
+        data_end = size - result.sauce.record_bytes;
       }
     }
   }
@@ -120,14 +108,10 @@ AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8) {
   while (!converter.done() && taken < data_end) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<unsigned long long>(sizeof buffer, data_end - taken));
-    const ssize_t n = ::read(file.get(), buffer, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      console::Fail(std::strerror(errno));
-    }
+    const std::size_t n = file.Read(buffer, want);
     if (n == 0) break;
-    taken += static_cast<unsigned long long>(n);
-    converter.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    taken += n;
+    converter.Feed(std::string_view(buffer, n));
   }
   if (converter.Finish() != AnsiError::kNone) {
     std::string problem = ErrorText(converter.error());

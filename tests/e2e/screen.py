@@ -15,6 +15,19 @@
   screen.py blank-except PATTERN < CAPTURE
                                       every row is blank except rows that
                                       contain PATTERN (a regular expression)
+  screen.py console-check LAYOUT [ROW...] < DUMP
+                                      compare what console-dump read of a
+                                      Windows console with the layout, every
+                                      cell's glyph and attribute, except in
+                                      the rows given
+  screen.py console-row ROW < DUMP    print the text of a row of it
+
+A console dump (tests/windows/console_dump.cpp) holds a line about the
+window and the cursor, 25 rows of 80 characters and 25 rows of 80
+attributes, four hexadecimal digits each. A cell whose PC attribute has the
+blink bit shows in the console with the attribute's other bits, its text
+either shown or hidden (the foreground in the background's colour), as the
+blink's phase has it.
 
 A capture is read as 25 rows of 80 cells, each with its glyph, foreground,
 background and blink. Colours are normalised to PC colour numbers: SGR 30-37
@@ -258,30 +271,87 @@ def describe(cell):
                                  " blink" if cell["blink"] else "")
 
 
-def check(layout, text, skip_rows=()):
+def differences(layout, skip_rows, difference):
+    """The cells outside skip_rows where difference(row, col, code, attr),
+    given a layout cell, says what differs (None where nothing does)."""
     expected = LAYOUTS[layout]()
-    got = parse(text)
     problems = []
     for r in range(ROWS):
         if r + 1 in skip_rows:
             continue
         for c in range(COLS):
             code, attr = expected[r][c]
-            cell = got[r][c]
-            want_fg, want_bg = attr & 15, (attr >> 4) & 7
-            want_blink = attr > 127
-            want_ch = glyph(code)
-            if code in BLANK_CODES:
-                ch_ok = cell["ch"].isspace()
-            else:
-                ch_ok = cell["ch"] == want_ch
-            if not ch_ok or cell["fg"] != want_fg or cell["bg"] != want_bg \
-                    or cell["blink"] != want_blink:
-                problems.append(
-                    "(%d,%d) code %d attr %02X: want %r fg=%d bg=%d%s, got %s"
-                    % (r + 1, c + 1, code, attr, want_ch, want_fg, want_bg,
-                       " blink" if want_blink else "", describe(cell)))
+            what = difference(r, c, code, attr)
+            if what:
+                problems.append("(%d,%d) code %d attr %02X: %s"
+                                % (r + 1, c + 1, code, attr, what))
     return problems
+
+
+def check(layout, text, skip_rows=()):
+    got = parse(text)
+
+    def difference(r, c, code, attr):
+        cell = got[r][c]
+        want_fg, want_bg = attr & 15, (attr >> 4) & 7
+        want_blink = attr > 127
+        want_ch = glyph(code)
+        if code in BLANK_CODES:
+            ch_ok = cell["ch"].isspace()
+        else:
+            ch_ok = cell["ch"] == want_ch
+        if not ch_ok or cell["fg"] != want_fg or cell["bg"] != want_bg \
+                or cell["blink"] != want_blink:
+            return "want %r fg=%d bg=%d%s, got %s" % (
+                want_ch, want_fg, want_bg, " blink" if want_blink else "",
+                describe(cell))
+        return None
+
+    return differences(layout, skip_rows, difference)
+
+
+# ---------------------------------------------------------------- consoles
+
+def parse_console(text):
+    """A console-dump reading as 25 rows of 80 (character, attribute)."""
+    lines = text.split("\n")
+    if len(lines) < 1 + 2 * ROWS or not lines[0].startswith("window "):
+        raise ValueError("not a console-dump reading: %r" % text[:200])
+    rows = []
+    for r in range(ROWS):
+        chars = lines[1 + r]
+        attrs = lines[1 + ROWS + r]
+        if len(chars) != COLS or len(attrs) != 4 * COLS:
+            raise ValueError("row %d is not 80 cells: %r" % (r + 1, chars))
+        rows.append([(chars[c], int(attrs[4 * c:4 * c + 4], 16))
+                     for c in range(COLS)])
+    return rows
+
+
+def check_console(layout, text, skip_rows=()):
+    got = parse_console(text)
+
+    def difference(r, c, code, attr):
+        ch, console_attr = got[r][c]
+        # The blanks (0, 32, 255) are all written as spaces.
+        want = " " if code in BLANK_CODES else glyph(code)
+        shown = attr & 0x7F
+        hidden = (attr & 0x70) | (attr >> 4 & 7)
+        attr_ok = console_attr == shown or (attr > 127 and console_attr == hidden)
+        if ch != want or not attr_ok:
+            return "want %r %04X, got %r %04X" % (want, shown, ch, console_attr)
+        return None
+
+    return differences(layout, skip_rows, difference)
+
+
+def report(problems):
+    """Prints the first 40 differing cells; 1 when there are any."""
+    for p in problems[:40]:
+        print(p)
+    if len(problems) > 40:
+        print("... and %d more cells differ" % (len(problems) - 40))
+    return 1 if problems else 0
 
 
 def main(argv):
@@ -291,11 +361,7 @@ def main(argv):
     if len(argv) >= 2 and argv[0] == "check":
         problems = check(argv[1], sys.stdin.read(),
                          {int(a) for a in argv[2:]})
-        for p in problems[:40]:
-            print(p)
-        if len(problems) > 40:
-            print("... and %d more cells differ" % (len(problems) - 40))
-        return 1 if problems else 0
+        return report(problems)
     if len(argv) >= 2 and argv[0] == "dump":
         rows = parse(sys.stdin.read())
         row = int(argv[1])
@@ -326,6 +392,13 @@ def main(argv):
             print("row %d is not blank: %r" % (r + 1, line.rstrip()))
             bad += 1
         return 1 if bad else 0
+    if len(argv) >= 2 and argv[0] == "console-check":
+        problems = check_console(argv[1], sys.stdin.read(),
+                                 {int(a) for a in argv[2:]})
+        return report(problems)
+    if len(argv) == 2 and argv[0] == "console-row":
+        print("".join(ch for ch, _ in parse_console(sys.stdin.read())[int(argv[1]) - 1]))
+        return 0
     print(__doc__, file=sys.stderr)
     return 2
 

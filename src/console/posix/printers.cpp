@@ -43,12 +43,6 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
-std::string Seconds(std::chrono::milliseconds time) {
-  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(time).count();
-  if (whole * 1000 == time.count()) return Count(whole, "second", "seconds");
-  return Count(time.count(), "millisecond", "milliseconds");
-}
-
 // Writes the bytes to a descriptor that does not block, waiting while it
 // takes nothing and attending to the user meanwhile. Gives up with EAGAIN
 // when no byte has been taken for `patience`; false with errno set when a
@@ -107,7 +101,7 @@ class DevicePrinter : public Printer {
     if (!WriteWaiting(fd_.get(), bytes, patience_, -1, [] {})) {
       if (errno == EAGAIN) {
         Abandon();
-        Fail("printer " + path_ + ": not ready: it took nothing for " + Seconds(patience_) + " (" + kHint +
+        Fail("printer " + path_ + ": not ready: it took nothing for " + Duration(patience_) + " (" + kHint +
              ")");
       }
       GiveUp(errno);
@@ -151,7 +145,7 @@ class PipePrinter : public Printer {
     const int error = errno;
     if (error == EAGAIN) {
       Abandon();
-      FailJob("not ready: it took nothing for " + Seconds(patience_));
+      FailJob("not ready: it took nothing for " + Duration(patience_));
     }
     if (error != EPIPE) {
       Abandon();
@@ -212,7 +206,7 @@ class PipePrinter : public Printer {
       }
       if (Clock::now() >= deadline) {
         Abandon();
-        FailJob("not ready: it had not ended " + Seconds(patience_) + " after the job");
+        FailJob("not ready: it had not ended " + Duration(patience_) + " after the job");
       }
       pollfd fds[1] = {{output_.get(), POLLIN, 0}};
       posix::AwaitOutside(fds, MillisecondsLeft(deadline));

@@ -20,17 +20,7 @@ using posix::Terminal;
 namespace {
 
 void Tell(std::string_view program, std::string_view context, const Failure& failure) {
-  if (failure.what.empty()) return;
-  std::string line(program);
-  line += ": ";
-  if (!context.empty()) {
-    line += context;
-    line += ": ";
-  }
-  line += failure.what;
-  line += '\n';
-  line += failure.details;
-  std::fputs(line.c_str(), stderr);
+  std::fputs(Told(program, context, failure).c_str(), stderr);
 }
 
 }  // namespace

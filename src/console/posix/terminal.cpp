@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -24,8 +25,6 @@
 namespace console::posix {
 
 namespace {
-
-constexpr char kNotice[] = "Torvanel menu needs a terminal of at least 80 x 25";
 
 // The most reads of the terminal's input in one go.
 constexpr int kMaxReadsAtOnce = 16;
@@ -189,7 +188,8 @@ struct Terminal::Impl {
       std::string notice = ansi::kPlainColours;
       notice += ansi::kHome;
       notice += ansi::kEraseScreen;
-      notice.append(kNotice, std::min<std::size_t>(sizeof kNotice - 1, static_cast<std::size_t>(columns)));
+      notice.append(kTooSmallNotice,
+                    std::min<std::size_t>(sizeof kTooSmallNotice - 1, static_cast<std::size_t>(columns)));
       Send(notice);
     }
   }

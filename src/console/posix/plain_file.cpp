@@ -1,0 +1,96 @@
+#include "console/plain_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/failure.h"
+#include "console/posix/io.h"
+
+namespace console {
+
+namespace {
+
+FileStatus StatusFrom(const struct stat& st) {
+  FileStatus status;
+  status.kind = S_ISREG(st.st_mode)   ? FileStatus::Kind::kRegular
+                : S_ISDIR(st.st_mode) ? FileStatus::Kind::kDirectory
+                                      : FileStatus::Kind::kOther;
+  status.size = static_cast<unsigned long long>(st.st_size);
+  return status;
+}
+
+}  // namespace
+
+bool StatusOf(const std::string& path, FileStatus& status, std::string& reason, bool& missing) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    missing = errno == ENOENT;
+    reason = std::strerror(errno);
+    return false;
+  }
+  missing = false;
+  status = StatusFrom(st);
+  return true;
+}
+
+struct PlainFile::Impl {
+  posix::UniqueFd fd;
+};
+
+PlainFile::PlainFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+  impl_->fd = posix::OpenWithoutHanging(path, O_RDONLY, /*keep_non_blocking=*/false);
+  if (!impl_->fd) Fail(std::strerror(errno));
+}
+
+PlainFile::~PlainFile() = default;
+
+FileStatus PlainFile::Status() const {
+  struct stat st {};
+  if (::fstat(impl_->fd.get(), &st) != 0) Fail(std::strerror(errno));
+  return StatusFrom(st);
+}
+
+std::size_t PlainFile::Read(char* into, std::size_t count) {
+  for (;;) {
+    const ssize_t n = ::read(impl_->fd.get(), into, count);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) Fail(std::strerror(errno));
+  }
+}
+
+std::size_t PlainFile::ReadFull(char* into, std::size_t count) {
+  const long n = posix::ReadAll(impl_->fd.get(), into, count);
+  if (n < 0) Fail(std::strerror(errno));
+  return static_cast<std::size_t>(n);
+}
+
+std::size_t PlainFile::ReadAt(char* into, std::size_t count, unsigned long long offset) {
+  const long n = posix::ReadAll(impl_->fd.get(), into, count, static_cast<long long>(offset));
+  if (n < 0) Fail(std::strerror(errno));
+  return static_cast<std::size_t>(n);
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) {
+  posix::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const bool written = posix::WriteAll(fd.get(), bytes);
+  const int saved = errno;
+  if (fd.Close() != 0 || !written) {
+    reason = std::strerror(written ? errno : saved);
+    return false;
+  }
+  return true;
+}
+
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+void BinaryStandardOutput() {}
+
+}  // namespace console

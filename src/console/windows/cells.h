@@ -1,0 +1,76 @@
+// The screen memory as the console's cells. A PC attribute becomes the
+// console attribute with the same bits, as the colour bits agree
+// (FOREGROUND_BLUE is 1 ... BACKGROUND_RED is 64); bit 7, blink, which the
+// console lacks, is shown by turning the blinking cells' text off and on
+// (the foreground takes the background's colour while off). Pure: the
+// canvas keeps what it believes the console shows and says which cells to
+// write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/windows/system.h"
+
+namespace console::windows {
+
+// The console attribute of a PC attribute; `blink_off`: a blinking cell in
+// the half of its period when its text is hidden.
+WORD ConsoleAttribute(std::uint8_t attribute, bool blink_off);
+
+// A cell as the console takes it: the glyph of code page 437 and the
+// attribute.
+CHAR_INFO ConsoleCell(std::uint8_t character, std::uint8_t attribute, bool blink_off);
+
+class Canvas {
+ public:
+  // Cells of one row to write, from `column` (0-79), `length` of them.
+  struct Run {
+    int row = 0;  // 0-24
+    int column = 0;
+    int length = 0;
+    bool operator==(const Run&) const = default;
+  };
+
+  Canvas() { Invalidate(); }
+
+  // Nothing of what the console shows is known: the next update writes
+  // every cell.
+  void Invalidate();
+
+  // The console was lent and is back: what the child wrote is unknown, and
+  // every cell keeps it until the program writes that cell again.
+  void Reclaimed(const Screen& screen);
+
+  // How many rows (0-23) rows 1-24 have scrolled up since the last update:
+  // the console is to scroll them too, so that a child's text moves with
+  // them; the canvas has moved what it knows. Call before Update.
+  int TakeScroll(const Screen& screen);
+
+  // Brings what the console shows to `screen`, its blinking cells off or
+  // on: the runs of cells to write, whose new contents are in cells(). Runs
+  // are at most one row long and never cover a cell left as a child wrote
+  // it.
+  std::vector<Run> Update(const Screen& screen, bool blink_off);
+
+  // What the console shows, 80 cells a row, 25 rows.
+  const std::array<CHAR_INFO, Screen::kCells>& cells() const { return cells_; }
+
+  // Whether any cell on the screen blinks.
+  bool Blinking() const { return blinking_; }
+
+ private:
+  enum class Known : std::uint8_t { kYes, kNo, kForeign };
+  std::array<CHAR_INFO, Screen::kCells> cells_{};
+  std::array<Known, Screen::kCells> known_{};
+  // Foreign cells written at or before this tick of the screen's write
+  // clock still show the child's text.
+  std::uint64_t foreign_until_ = 0;
+  bool scrolls_known_ = false;
+  std::uint64_t scrolls_ = 0;
+  bool blinking_ = false;
+};
+
+}  // namespace console::windows

@@ -1,0 +1,499 @@
+#include "console/windows/console_window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "console/backend.h"
+#include "console/failure.h"
+#include "console/renderer.h"
+#include "console/windows/attention.h"
+#include "console/windows/cells.h"
+#include "console/windows/control_relay.h"
+#include "console/windows/key_events.h"
+#include "console/windows/system.h"
+
+namespace console::windows {
+
+namespace {
+
+// The code page of the disk's text, in force while the program runs, so
+// that the batch files it runs show their own text right.
+constexpr UINT kCodePage = 437;
+
+// The program's input mode: key events one by one, as typed (no line
+// input, no echo, Ctrl+C a key), and the buffer's size changes; no mouse.
+// Quick edit and insert mode stay as the user has them.
+constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT;
+
+// The most input records read in one go, and reads in one call.
+constexpr DWORD kRecordsAtOnce = 64;
+constexpr int kMaxReadsAtOnce = 16;
+
+using Clock = std::chrono::steady_clock;
+
+int Width(const SMALL_RECT& r) { return r.Right - r.Left + 1; }
+int Height(const SMALL_RECT& r) { return r.Bottom - r.Top + 1; }
+
+// Whether the window shows 80 x 25 cells, and the display has room for
+// them (a console may let its window grow past what its display can show,
+// as Wine's on a terminal does).
+bool BigEnough(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  const COORD largest = GetLargestConsoleWindowSize(out);
+  const bool room =
+      (largest.X == 0 && largest.Y == 0) || (largest.X >= Screen::kColumns && largest.Y >= Screen::kRows);
+  return room && Width(info.srWindow) >= Screen::kColumns && Height(info.srWindow) >= Screen::kRows &&
+         info.dwSize.X >= Screen::kColumns && info.dwSize.Y >= Screen::kRows;
+}
+
+std::string SizeText(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
+
+}  // namespace
+
+struct ConsoleWindow::Impl {
+  HANDLE in = nullptr;
+  HANDLE out = nullptr;
+  ControlRelay::ConsoleModes users;  // as the program found them
+  CONSOLE_SCREEN_BUFFER_INFO users_info{};
+  bool buffer_sized = false;  // the buffer's size was changed
+  bool window_sized = false;  // the window's size was changed
+
+  std::optional<ControlRelay> relay;  // until closed
+  Canvas canvas;
+  int top = 0;        // the buffer's row of the screen's row 1
+  COORD last_size{};  // the buffer's size when last looked at
+  SMALL_RECT last_window{};
+  bool closed = false;
+  bool too_small = false;  // showing the notice instead of the screen
+  bool lent = false;       // a child has the console
+  int ctrl_c = 0;          // Ctrl+C presses that came as control events, not yet keys
+
+  // The cursor as last set: -1 unknown.
+  int cursor_shown = -1;
+  int cursor_row = 0;
+  int cursor_column = 0;
+
+  UniqueHandle timer;  // the blink timer
+  bool blink_running = false;
+  Clock::time_point blink_since;
+  const Screen* last_screen = nullptr;  // what the last flush showed
+
+  // ---- Taking and giving back ----
+
+  void ReadUsers() {
+    in = GetStdHandle(STD_INPUT_HANDLE);
+    out = GetStdHandle(STD_OUTPUT_HANDLE);
+    constexpr char kRunInWindow[] = "; run it in a console window, not redirected";
+    users.in = in;
+    users.out = out;
+    if (in == nullptr || in == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &users.in_mode)) {
+      Fail(std::string("standard input is not a console") + kRunInWindow);
+    }
+    if (out == nullptr || out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &users.out_mode) ||
+        !GetConsoleScreenBufferInfo(out, &users_info)) {
+      Fail(std::string("standard output is not a console") + kRunInWindow);
+    }
+    GetConsoleCursorInfo(out, &users.cursor);
+    users.in_code_page = GetConsoleCP();
+    users.out_code_page = GetConsoleOutputCP();
+  }
+
+  // Makes the window at least 80 x 25 where the console lets the program
+  // size it (and the buffer with it), as far as the display allows.
+  // Throws Failure, with the sizes given back, when it stays smaller.
+  void MakeBigEnough() {
+    CONSOLE_SCREEN_BUFFER_INFO info = users_info;
+    if (BigEnough(out, info)) return;
+    const COORD largest = GetLargestConsoleWindowSize(out);
+    if ((largest.X != 0 || largest.Y != 0) && (largest.X < Screen::kColumns || largest.Y < Screen::kRows)) {
+      Fail("the console window can be at most " + SizeText(largest.X, largest.Y) +
+           "; make it at least 80 x 25 (a larger window or a smaller font)");
+    }
+    const SHORT columns = static_cast<SHORT>(std::max<int>(Width(info.srWindow), Screen::kColumns));
+    const SHORT rows = static_cast<SHORT>(std::max<int>(Height(info.srWindow), Screen::kRows));
+    const COORD size{std::max(info.dwSize.X, columns), std::max(info.dwSize.Y, rows)};
+    if (size.X != info.dwSize.X || size.Y != info.dwSize.Y) {
+      buffer_sized = SetConsoleScreenBufferSize(out, size) != 0;
+    }
+    GetConsoleScreenBufferInfo(out, &info);
+    SMALL_RECT window{info.srWindow.Left, info.srWindow.Top, 0, 0};
+    window.Left = static_cast<SHORT>(std::max(0, std::min<int>(window.Left, info.dwSize.X - columns)));
+    window.Top = static_cast<SHORT>(std::max(0, std::min<int>(window.Top, info.dwSize.Y - rows)));
+    window.Right = static_cast<SHORT>(window.Left + columns - 1);
+    window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
+    window_sized = SetConsoleWindowInfo(out, TRUE, &window) != 0;
+    GetConsoleScreenBufferInfo(out, &info);
+    if (BigEnough(out, info)) return;
+    GiveSizesBack();
+    Fail("the console window is " + SizeText(Width(users_info.srWindow), Height(users_info.srWindow)) +
+         "; resize it to at least 80 x 25");
+  }
+
+  void GiveSizesBack() {
+    if (!buffer_sized && !window_sized) return;
+    CONSOLE_SCREEN_BUFFER_INFO now{};
+    GetConsoleScreenBufferInfo(out, &now);
+    // The user's window size, keeping its bottom row where it is now (the
+    // program's screen stays in view), within the user's buffer.
+    const int columns = Width(users_info.srWindow);
+    const int rows = Height(users_info.srWindow);
+    const int buffer_rows = buffer_sized ? users_info.dwSize.Y : now.dwSize.Y;
+    const int buffer_columns = buffer_sized ? users_info.dwSize.X : now.dwSize.X;
+    SMALL_RECT window;
+    window.Bottom = static_cast<SHORT>(std::min<int>(now.srWindow.Bottom, buffer_rows - 1));
+    window.Top = static_cast<SHORT>(std::max(0, window.Bottom - rows + 1));
+    window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
+    window.Left =
+        static_cast<SHORT>(std::max(0, std::min<int>(users_info.srWindow.Left, buffer_columns - columns)));
+    window.Right = static_cast<SHORT>(window.Left + columns - 1);
+    // The window shrinks first, so that the buffer may shrink around it.
+    SetConsoleWindowInfo(out, TRUE, &window);
+    if (buffer_sized) SetConsoleScreenBufferSize(out, users_info.dwSize);
+    SetConsoleWindowInfo(out, TRUE, &window);
+    buffer_sized = window_sized = false;
+  }
+
+  // Where the screen goes: from the row the next output would go to, with
+  // what the user had above it kept as scrollback. Rows are made by
+  // scrolling the buffer (as line ends at its bottom do) when too few are
+  // left below; the window then starts at the screen's first row.
+  void Place() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(out, &info);
+    int row = info.dwCursorPosition.X == 0 ? info.dwCursorPosition.Y : info.dwCursorPosition.Y + 1;
+    const int rows_needed = std::max<int>(Screen::kRows, Height(info.srWindow));
+    const int missing = row + rows_needed - info.dwSize.Y;
+    if (missing > 0) {
+      SetConsoleMode(out, users.out_mode | ENABLE_PROCESSED_OUTPUT);
+      SetConsoleCursorPosition(out, COORD{0, static_cast<SHORT>(info.dwSize.Y - 1)});
+      const std::wstring line_ends(static_cast<std::size_t>(missing), L'\n');
+      DWORD written = 0;
+      WriteConsoleW(out, line_ends.data(), static_cast<DWORD>(line_ends.size()), &written, nullptr);
+      SetConsoleMode(out, users.out_mode);
+      row -= missing;
+    }
+    top = std::max(0, std::min<int>(row, info.dwSize.Y - Screen::kRows));
+    ShowScreenRows();
+    GetConsoleScreenBufferInfo(out, &info);
+    last_size = info.dwSize;
+    last_window = info.srWindow;
+  }
+
+  // Moves the window, keeping its size, so that it starts at the screen's
+  // first row (or as near as the buffer allows).
+  void ShowScreenRows() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(out, &info)) return;
+    const int rows = Height(info.srWindow);
+    if (info.srWindow.Top == top && info.srWindow.Left == 0) return;
+    SMALL_RECT window = info.srWindow;
+    window.Top = static_cast<SHORT>(std::max(0, std::min<int>(top, info.dwSize.Y - rows)));
+    window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
+    window.Right = static_cast<SHORT>(window.Right - window.Left);
+    window.Left = 0;
+    SetConsoleWindowInfo(out, TRUE, &window);
+  }
+
+  void TakeModes() {
+    SetConsoleMode(in, kInputMode);
+    SetConsoleMode(out, users.out_mode);
+    SetConsoleCP(kCodePage);
+    SetConsoleOutputCP(kCodePage);
+    relay->SetCrashRestore(users, true);
+  }
+
+  void GiveModes() {
+    relay->SetCrashRestore(users, false);
+    ControlRelay::Restore(users);
+  }
+
+  // The end of the program, when the console cannot be read any more.
+  [[noreturn]] void Gone() { throw ProgramEnd{0, ControlRelay::EndCode(CTRL_CLOSE_EVENT), {}}; }
+
+  // ---- The cursor ----
+
+  void SetCursor(bool shown, int row, int column) {
+    if (shown) {
+      if (cursor_shown != 1 || cursor_row != row || cursor_column != column) {
+        SetConsoleCursorPosition(out,
+                                 COORD{static_cast<SHORT>(column - 1), static_cast<SHORT>(top + row - 1)});
+      }
+    }
+    if (cursor_shown != (shown ? 1 : 0)) {
+      CONSOLE_CURSOR_INFO cursor = users.cursor;
+      if (cursor.dwSize == 0) cursor.dwSize = 25;
+      cursor.bVisible = shown ? TRUE : FALSE;
+      SetConsoleCursorInfo(out, &cursor);
+    }
+    cursor_shown = shown ? 1 : 0;
+    cursor_row = row;
+    cursor_column = column;
+  }
+
+  // ---- Blink ----
+
+  // Whether blinking cells are in the half of their period with the text
+  // hidden. The first half after blinking starts shows it.
+  bool BlinkOff() const {
+    if (!blink_running) return false;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - blink_since);
+    // The timer may wake a little early; a wake up to 20 ms before the
+    // half's end counts as its end.
+    return ((since.count() + 20) / kBlinkHalfPeriodMs) % 2 == 1;
+  }
+
+  void StartBlink() {
+    if (blink_running || !timer) return;
+    LARGE_INTEGER due;
+    due.QuadPart = -10000LL * kBlinkHalfPeriodMs;  // relative, in 100 ns
+    if (!SetWaitableTimer(timer.get(), &due, kBlinkHalfPeriodMs, nullptr, nullptr, FALSE)) return;
+    blink_running = true;
+    blink_since = Clock::now();
+    SetAttention({relay->wake_event(), in, timer.get()});
+  }
+
+  void StopBlink() {
+    if (!blink_running) return;
+    CancelWaitableTimer(timer.get());
+    blink_running = false;
+    if (relay) SetAttention({relay->wake_event(), in, nullptr});
+  }
+
+  // ---- Size ----
+
+  // The window's and buffer's sizes may have changed: too small shows the
+  // notice, large enough gets a full repaint.
+  void CheckSize() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(out, &info)) return;
+    const bool same = info.dwSize.X == last_size.X && info.dwSize.Y == last_size.Y &&
+                      Width(info.srWindow) == Width(last_window) &&
+                      Height(info.srWindow) == Height(last_window);
+    last_size = info.dwSize;
+    last_window = info.srWindow;
+    if (same) return;
+    canvas.Invalidate();
+    cursor_shown = -1;
+    too_small = !BigEnough(out, info);
+    if (too_small) {
+      StopBlink();
+      ShowNotice(info);
+      return;
+    }
+    top = std::max(0, std::min<int>(top, info.dwSize.Y - Screen::kRows));
+    ShowScreenRows();
+  }
+
+  void ShowNotice(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    const SMALL_RECT& window = info.srWindow;
+    DWORD done = 0;
+    for (int row = window.Top; row <= window.Bottom; ++row) {
+      const COORD at{window.Left, static_cast<SHORT>(row)};
+      FillConsoleOutputCharacterW(out, L' ', static_cast<DWORD>(Width(window)), at, &done);
+      FillConsoleOutputAttribute(out, 0x07, static_cast<DWORD>(Width(window)), at, &done);
+    }
+    std::wstring notice;
+    for (const char* p = kTooSmallNotice; *p != '\0'; ++p) notice += static_cast<wchar_t>(*p);
+    notice.resize(std::min<std::size_t>(notice.size(), static_cast<std::size_t>(Width(window))));
+    WriteConsoleOutputCharacterW(out, notice.data(), static_cast<DWORD>(notice.size()),
+                                 COORD{window.Left, window.Top}, &done);
+    SetCursor(false, 1, 1);
+  }
+
+  // ---- Events and input ----
+
+  // The work of the control events that came since last time.
+  void HandleEvents() {
+    const ControlRelay::Events events = relay->Take();
+    if (events.end != 0) throw ProgramEnd{0, events.end, {}};
+    ctrl_c += events.ctrl_c;
+    // While lent the size is the child's business; it is looked at on the
+    // way back.
+    if (!lent) CheckSize();
+  }
+
+  void Paint(const Screen& screen) {
+    last_screen = &screen;
+    if (too_small) return;
+    const int scrolled = canvas.TakeScroll(screen);
+    if (scrolled > 0) {
+      const SMALL_RECT rows{0, static_cast<SHORT>(top + scrolled), Screen::kColumns - 1,
+                            static_cast<SHORT>(top + Screen::kRows - 2)};
+      CHAR_INFO fill{};
+      fill.Char.UnicodeChar = L' ';
+      fill.Attributes = 0x07;
+      ScrollConsoleScreenBufferW(out, &rows, nullptr, COORD{0, static_cast<SHORT>(top)}, &fill);
+    }
+    const auto runs = canvas.Update(screen, BlinkOff());
+    for (const Canvas::Run& run : runs) {
+      SMALL_RECT rect{static_cast<SHORT>(run.column), static_cast<SHORT>(top + run.row),
+                      static_cast<SHORT>(run.column + run.length - 1), static_cast<SHORT>(top + run.row)};
+      WriteConsoleOutputW(out, canvas.cells().data(), COORD{Screen::kColumns, Screen::kRows},
+                          COORD{static_cast<SHORT>(run.column), static_cast<SHORT>(run.row)}, &rect);
+    }
+    SetCursor(screen.cursor_visible(), screen.row(), screen.column());
+    if (canvas.Blinking()) {
+      StartBlink();
+    } else {
+      StopBlink();
+    }
+  }
+
+  void Deliver(const INPUT_RECORD& record, Keyboard& keyboard) {
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      CheckSize();
+      return;
+    }
+    if (record.EventType != KEY_EVENT) return;
+    const KeyPress press = TranslateKeyEvent(record.Event.KeyEvent);
+    if (press.is_break) {
+      keyboard.SetBreak();
+      return;
+    }
+    // Keys typed while only the too-small notice shows are not acted on:
+    // the user cannot see what they would do. A break still counts.
+    if (press.key.empty() || too_small) return;
+    for (int i = std::max<int>(1, record.Event.KeyEvent.wRepeatCount); i > 0 && !keyboard.Full(); --i) {
+      keyboard.Push(press.key);
+    }
+  }
+
+  // Moves input that is there into the keyboard, reading the console only
+  // while the keyboard has room for what is read: the console's input
+  // buffer keeps the rest. It is read again only once half the keyboard is
+  // free, so that under a stream of input each read brings many keys.
+  void Pump(Keyboard& keyboard) {
+    for (; ctrl_c > 0 && !keyboard.Full(); --ctrl_c) {
+      if (!too_small) keyboard.Push("\x03");
+    }
+    for (int reads = 0; reads < kMaxReadsAtOnce && keyboard.Size() <= Keyboard::kCapacity / 2; ++reads) {
+      DWORD waiting = 0;
+      if (!GetNumberOfConsoleInputEvents(in, &waiting)) Gone();
+      if (waiting == 0) return;
+      INPUT_RECORD records[kRecordsAtOnce];
+      const DWORD room = static_cast<DWORD>(Keyboard::kCapacity - keyboard.Size());
+      const DWORD want = std::min({waiting, kRecordsAtOnce, room});
+      DWORD got = 0;
+      if (!ReadConsoleInputW(in, records, want, &got)) Gone();
+      for (DWORD i = 0; i < got; ++i) Deliver(records[i], keyboard);
+    }
+  }
+
+  // Where the child left the cursor: output below the screen's last row
+  // has scrolled the screen, as the PC's would have, so the screen follows
+  // it down.
+  void FollowChild() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(out, &info)) return;
+    if (info.dwCursorPosition.Y > top + Screen::kRows - 1)
+      top = info.dwCursorPosition.Y - (Screen::kRows - 1);
+    top = std::max(0, std::min<int>(top, info.dwSize.Y - Screen::kRows));
+  }
+};
+
+ConsoleWindow::ConsoleWindow() : impl_(std::make_unique<Impl>()) {
+  Impl& w = *impl_;
+  w.ReadUsers();
+  w.MakeBigEnough();
+  w.relay.emplace();
+  w.timer.reset(CreateWaitableTimerW(nullptr, FALSE, nullptr));
+  w.TakeModes();
+  w.Place();
+  SetAttention({w.relay->wake_event(), w.in, nullptr});
+  w.SetCursor(false, 1, 1);
+}
+
+ConsoleWindow::~ConsoleWindow() {
+  if (!impl_->closed) Close(nullptr);
+}
+
+void ConsoleWindow::Close(const Screen& screen) { Close(&screen); }
+
+void ConsoleWindow::Close(const Screen* screen) {
+  Impl& w = *impl_;
+  if (w.closed) return;
+  w.closed = true;
+  w.StopBlink();
+  if (w.lent) {
+    // The end came while a child had the console: the cursor stays where
+    // it left it.
+    ControlRelay::Reclaim();
+  } else if (screen != nullptr) {
+    // The screen as the program left it, the cursor at the output position.
+    w.Paint(*screen);
+    SetConsoleCursorPosition(w.out, COORD{static_cast<SHORT>(screen->column() - 1),
+                                          static_cast<SHORT>(w.top + screen->row() - 1)});
+  }
+  w.GiveModes();
+  w.GiveSizesBack();
+  SetAttention({});
+  w.relay.reset();
+}
+
+void ConsoleWindow::Bind(Keyboard& keyboard) { impl_->relay->BreakInto(&keyboard); }
+
+void ConsoleWindow::Flush(const Screen& screen) {
+  Impl& w = *impl_;
+  w.HandleEvents();
+  w.Paint(screen);
+}
+
+void ConsoleWindow::Collect(Keyboard& keyboard) {
+  Impl& w = *impl_;
+  w.HandleEvents();
+  w.Pump(keyboard);
+}
+
+void ConsoleWindow::Wait(Keyboard& keyboard, const Screen& screen) {
+  Impl& w = *impl_;
+  // A break already pending is no news: the program keeps polling until a
+  // key comes, and must sleep meanwhile.
+  const bool had_break = keyboard.BreakPending();
+  w.HandleEvents();
+  w.Paint(screen);
+  w.Pump(keyboard);
+  if (!keyboard.Empty() || (keyboard.BreakPending() && !had_break)) return;
+
+  HANDLE handles[3] = {w.in, w.relay->wake_event(), w.timer.get()};
+  WaitForMultipleObjects(w.blink_running ? 3 : 2, handles, FALSE, INFINITE);
+  // Whatever woke us: a control event, input, or the blink's next half.
+  w.HandleEvents();
+  w.Paint(screen);
+  w.Pump(keyboard);
+}
+
+void ConsoleWindow::Lend(const Screen& screen) {
+  Impl& w = *impl_;
+  Flush(screen);
+  w.StopBlink();
+  w.SetCursor(true, screen.row(), screen.column());
+  ControlRelay::Lend();
+  w.lent = true;
+  // The user's modes; the code pages stay the disk's.
+  SetConsoleMode(w.in, w.users.in_mode);
+}
+
+void ConsoleWindow::Attend(Keyboard& keyboard) {
+  Impl& w = *impl_;
+  w.HandleEvents();
+  if (w.lent) return;
+  w.Pump(keyboard);
+  // A blinking cell's next half is due meanwhile.
+  if (w.blink_running && w.last_screen != nullptr) w.Paint(*w.last_screen);
+}
+
+void ConsoleWindow::Reclaim(const Screen& screen) {
+  Impl& w = *impl_;
+  w.TakeModes();
+  ControlRelay::Reclaim();
+  w.lent = false;
+  w.FollowChild();
+  w.canvas.Reclaimed(screen);
+  w.cursor_shown = -1;
+  w.SetCursor(false, screen.row(), screen.column());
+  w.ShowScreenRows();
+  w.CheckSize();
+}
+
+}  // namespace console::windows

@@ -1,0 +1,114 @@
+// console-dump: reads another program's console, for the end-to-end tests
+// under Wine, whose drawing on a terminal cannot be trusted for colours.
+//
+//   console-dump [PROGRAM]
+//
+// Attaches to the console of the running process whose executable is
+// PROGRAM (torvanel-menu.exe unless given) and prints the 80 x 25 cells of
+// its window with ReadConsoleOutputW, in UTF-8 on standard output:
+//   line 1:       "window LEFT TOP RIGHT BOTTOM cursor X Y VISIBLE"
+//   lines 2-26:   the 25 rows, 80 characters each, as the console holds them
+//   lines 27-51:  the 25 rows' attributes, four hexadecimal digits a cell
+// Exit status 0, or 1 with a message on standard error.
+// windows.h before the headers that need its types.
+#include <windows.h>
+//
+#include <fcntl.h>
+#include <io.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "console-dump: %s (error %lu)\n", what, GetLastError());
+  return 1;
+}
+
+// The process id of the first running process with this executable name.
+DWORD FindProcess(const wchar_t* name) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD found = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && found == 0;
+       more = Process32NextW(snapshot, &entry)) {
+    if (_wcsicmp(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+void AppendUtf8(std::string& out, wchar_t c) {
+  const unsigned u = c;
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | u >> 6);
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | u >> 12);
+    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const wchar_t* program = argc > 1 ? argv[1] : L"torvanel-menu.exe";
+  const DWORD pid = FindProcess(program);
+  if (pid == 0) return Fail("the program is not running");
+  FreeConsole();
+  if (!AttachConsole(pid)) return Fail("cannot attach to the program's console");
+  const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return Fail("cannot open the console's screen");
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  CONSOLE_CURSOR_INFO cursor;
+  if (!GetConsoleScreenBufferInfo(out, &info) || !GetConsoleCursorInfo(out, &cursor)) {
+    return Fail("cannot read the console's state");
+  }
+  static CHAR_INFO cells[kRows * kColumns];
+  SMALL_RECT region{info.srWindow.Left, info.srWindow.Top,
+                    static_cast<SHORT>(info.srWindow.Left + kColumns - 1),
+                    static_cast<SHORT>(info.srWindow.Top + kRows - 1)};
+  if (!ReadConsoleOutputW(out, cells, COORD{kColumns, kRows}, COORD{0, 0}, &region)) {
+    return Fail("cannot read the console's cells");
+  }
+  const int read_columns = region.Right - region.Left + 1;
+  const int read_rows = region.Bottom - region.Top + 1;
+  if (read_columns != kColumns || read_rows != kRows) {
+    std::fprintf(stderr, "console-dump: read %d x %d cells, not 80 x 25\n", read_columns, read_rows);
+    return 1;
+  }
+
+  std::string text;
+  char line[128];
+  std::snprintf(line, sizeof line, "window %d %d %d %d cursor %d %d %d\n", info.srWindow.Left,
+                info.srWindow.Top, info.srWindow.Right, info.srWindow.Bottom, info.dwCursorPosition.X,
+                info.dwCursorPosition.Y, cursor.bVisible ? 1 : 0);
+  text += line;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column)
+      AppendUtf8(text, cells[row * kColumns + column].Char.UnicodeChar);
+    text += '\n';
+  }
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      std::snprintf(line, sizeof line, "%04X", cells[row * kColumns + column].Attributes);
+      text += line;
+    }
+    text += '\n';
+  }
+  // Standard output is a pipe or a file here: bytes, not the console.
+  _setmode(_fileno(stdout), _O_BINARY);
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 ? 0 : 1;
+}
