@@ -20,6 +20,7 @@
 #include "install/item.h"
 #include "test_support.h"
 #include "testkit/pty.h"
+#include "testkit/vt.h"
 
 using console::Keyboard;
 using console::ProgramEnd;
@@ -250,6 +251,59 @@ TEST(Terminal, LendGivesTheUsersModesAndReclaimDoesNotRepaint) {
   const std::string after = pty.Output();
   EXPECT_NE(after.find("\x1b[25H\x1b[0;37;40mP"), std::string::npos) << after;
   terminal.Close(screen);
+}
+
+// What a child writes while it has the terminal: plain text in the colours
+// the program set before lending it (light grey on black, the page just
+// cleared in them), sent in the colour form the screen is drawn in; the
+// child's own colours are its own. Where the program does not write
+// afterwards, the child's text stays, also once the terminal is given back.
+TEST(Terminal, AChildWritesInTheProgramsColoursInTheTerminalsColourForm) {
+  struct Case {
+    const char* colorterm;
+    const char* colours;  // the colours in force for the child
+  };
+  for (const Case& c :
+       {Case{nullptr, "\x1b[0;37;40m"}, Case{"truecolor", "\x1b[0;38;2;170;170;170;48;2;0;0;0m"}}) {
+    SCOPED_TRACE(c.colorterm != nullptr ? c.colorterm : "16 colours");
+    testing_support::ScopedEnv colorterm("COLORTERM", c.colorterm);
+    Pty pty;
+    testkit::Vt vt;
+    Screen screen;
+    Terminal terminal(pty.slave(), pty.slave());
+    screen.SetColours(14, 1);
+    screen.Write("menu");
+    terminal.Flush(screen);
+    screen.SetColours(7, 0);
+    screen.Clear();
+    screen.ShowCursor(true);
+    terminal.Lend(screen);
+    const std::string lent = pty.Output();
+    EXPECT_NE(lent.find(c.colours), std::string::npos) << testing::PrintToString(lent);
+    vt.Feed(lent);
+
+    const std::string child = "plain\r\n\x1b[31mred\x1b[0mown\r\n";
+    ASSERT_EQ(write(pty.slave(), child.data(), child.size()), static_cast<ssize_t>(child.size()));
+    screen.ShowCursor(false);
+    terminal.Reclaim(screen);
+    screen.Move(25, 1);
+    screen.SetColours(14, 4);
+    screen.Write(" Press Return... ");
+    terminal.Flush(screen);
+    terminal.Close(screen);
+    vt.Feed(pty.Output());
+
+    const auto cell = [&](int row, int column) {
+      const testkit::Cell& at = vt.At(row, column);
+      return at.glyph + " " + std::to_string(at.fg) + "/" + std::to_string(at.bg);
+    };
+    EXPECT_EQ(cell(1, 1), "p 7/0");
+    EXPECT_EQ(cell(1, 5), "n 7/0");
+    EXPECT_EQ(cell(2, 1), "r 4/0");    // the child's red on the black in force
+    EXPECT_EQ(cell(2, 4), "o -1/-1");  // after its own reset: the terminal's colours
+    EXPECT_EQ(cell(1, 6), "  7/0");    // the page cleared before the command
+    EXPECT_EQ(cell(25, 2), "P 14/4");
+  }
 }
 
 TEST(Terminal, UsableNeedsATerminalOnBothSides) {

@@ -73,11 +73,11 @@ std::string ChildResetSequence(bool keep_cursor) {
   return s;
 }
 
-// The undo of what the program set up, for the user: colours reset, no
-// update held, the whole scroll region, auto-wrap and the cursor on; the
-// cursor at (row, column) unless row is 0.
-std::string RestoreSequence(int row, int column) {
-  std::string s = ansi::kPlainColours;
+// The undo of what the program set up, for the user: colours reset (or
+// `colours` in force), no update held, the whole scroll region, auto-wrap
+// and the cursor on; the cursor at (row, column) unless row is 0.
+std::string RestoreSequence(int row, int column, std::string_view colours = ansi::kPlainColours) {
+  std::string s(colours);
   s += ansi::kEndUpdate;
   if (row > 0) s += ansi::kWholeScrollRegion;
   s += ansi::kNoAutoWrap.undo;
@@ -166,9 +166,10 @@ struct Terminal::Impl {
     modes.GiveUsersBack();
   }
 
-  // Gives the terminal to the user (or a child) as they had it.
-  void Release() {
-    if (!gone) Send(RestoreSequence(cursor_row, cursor_column));
+  // Gives the terminal to the user (or a child) as they had it, with the
+  // terminal's own colours in force unless `colours` says others.
+  void Release(std::string_view colours = ansi::kPlainColours) {
+    if (!gone) Send(RestoreSequence(cursor_row, cursor_column, colours));
     GiveModes();
   }
 
@@ -394,7 +395,12 @@ void Terminal::Lend(const Screen& screen) {
   t.cursor_column = screen.column();
   SignalRelay::Lend();
   t.lent = true;
-  t.Release();
+  // The child writes in the colours the program has set, as a program
+  // run from the PC's screen writes in the colours it finds there (light
+  // grey on black, the screen just cleared in them): its plain text then
+  // looks as on the PC, whatever the terminal's own colours. A child that
+  // sets colours of its own is free to.
+  t.Release(t.renderer.ColoursOf(screen.attribute()));
 }
 
 void Terminal::Attend(Keyboard& keyboard) {
