@@ -306,6 +306,42 @@ TEST(Terminal, AChildWritesInTheProgramsColoursInTheTerminalsColourForm) {
   }
 }
 
+// The program's end on a page it has just cleared (the exit after Q) gives
+// the terminal back erased in its own colours, the cursor at the top left;
+// any other end leaves the PC's page as it stands.
+TEST(Terminal, AnEndOnAClearedPageLeavesTheScreenEmptyInTheTerminalsColours) {
+  for (const bool cleared : {true, false}) {
+    SCOPED_TRACE(cleared ? "cleared" : "not cleared");
+    Pty pty;
+    testkit::Vt vt;
+    Screen screen;
+    {
+      Terminal terminal(pty.slave(), pty.slave());
+      screen.SetColours(14, 1);
+      screen.Write("menu");
+      terminal.Flush(screen);
+      screen.SetColours(7, 0);
+      screen.Clear();
+      terminal.Close(screen, cleared);
+    }
+    vt.Feed(pty.Output());
+    int pc_black = 0, own = 0;
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const testkit::Cell& at = vt.At(row, column);
+        EXPECT_EQ(at.glyph, " ");
+        pc_black += at.fg == 7 && at.bg == 0;
+        own += at.fg == -1 && at.bg == -1;
+      }
+    }
+    EXPECT_EQ(cleared ? own : pc_black, 2000);
+    EXPECT_EQ(vt.row(), 1);
+    EXPECT_EQ(vt.column(), 1);
+    EXPECT_TRUE(vt.cursor_shown());
+    EXPECT_EQ(vt.pen(), testkit::Cell{});  // the terminal's own colours in force
+  }
+}
+
 TEST(Terminal, UsableNeedsATerminalOnBothSides) {
   // The test runner's own descriptors are whatever they are; a pipe on
   // standard input is never usable.

@@ -318,12 +318,12 @@ Terminal::Terminal(int in_fd, int out_fd) : impl_(std::make_unique<Impl>(in_fd, 
 }
 
 Terminal::~Terminal() {
-  if (!impl_->closed) Close(nullptr);
+  if (!impl_->closed) Close(nullptr, false);
 }
 
-void Terminal::Close(const Screen& screen) { Close(&screen); }
+void Terminal::Close(const Screen& screen, bool cleared) { Close(&screen, cleared); }
 
-void Terminal::Close(const Screen* screen) {
+void Terminal::Close(const Screen* screen, bool cleared) {
   Impl& t = *impl_;
   if (t.closed) return;
   t.closed = true;
@@ -333,6 +333,12 @@ void Terminal::Close(const Screen* screen) {
     if (!t.gone) t.Send(ChildResetSequence(/*keep_cursor=*/true) + RestoreSequence(0, 0));
     t.GiveModes();
     SignalRelay::Reclaim();
+  } else if (cleared) {
+    // Nothing to show: the screen is erased in the terminal's own colours.
+    if (!t.gone) t.Send(std::string(ansi::kPlainColours) + ansi::kHome + ansi::kEraseScreen);
+    t.cursor_row = 1;
+    t.cursor_column = 1;
+    t.Release();
   } else {
     if (screen != nullptr && !t.gone && !t.too_small) {
       // The screen as the program left it.
