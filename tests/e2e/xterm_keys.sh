@@ -103,7 +103,6 @@ BackSpace 08
 Escape 1b
 a 61
 shift+a 41
-sterling 9c
 ctrl+a 01
 ctrl+z 1a
 ctrl+2 00 03

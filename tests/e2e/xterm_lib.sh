@@ -101,7 +101,7 @@ xt_start() {
     -xrm "*cursorColor: $XT_CURSOR" \
     -xrm "*printerCommand: cat >> $(printf '%q' "$XT_PRINT")" \
     -xrm '*printAttributes: 2' -xrm '*printerExtent: true' -xrm '*printerFormFeed: true' \
-    -xrm '*VT100.translations: #override <Key>F35: print()' \
+    -xrm '*VT100.translations: #override <Key>Print: print()' \
     "${XT_OPTIONS[@]}" -e sh -c "$2" 2>"$XT_DIR/xterm.log" &
   XT_PID=$!
   local geometry
@@ -128,20 +128,29 @@ xt_stop() {
 xt_keys() { xdotool key --delay 20 "$@"; }
 
 # xt_print: xterm's print of its screen: 25 lines, each cell's colours as
-# SGR attributes before its glyph.
+# SGR attributes before its glyph. The Print key asks for it: a key of the
+# server's own keyboard map (a key that xdotool had to map for the moment
+# may reach xterm once the map is back, and print nothing).
 xt_print() {
-  local before after page
-  before=$(stat -c %s "$XT_PRINT")
-  xdotool key F35
-  # The page is complete at its form feed.
-  local deadline=$(( $(date +%s%N) + E2E_TIMEOUT * 1000000000 ))
-  while :; do
-    after=$(stat -c %s "$XT_PRINT")
-    if (( after > before )) && [[ $(tail -c 1 "$XT_PRINT" | od -An -c) == *'\f'* ]]; then break; fi
-    (( $(date +%s%N) < deadline )) || return 1
-    sleep 0.02
+  local before after try deadline
+  for try in 1 2 3; do
+    before=$(stat -c %s "$XT_PRINT")
+    xdotool key Print
+    # The page is complete at its form feed.
+    deadline=$(( $(date +%s%N) + 3000000000 ))
+    while (( $(date +%s%N) < deadline )); do
+      after=$(stat -c %s "$XT_PRINT")
+      if (( after > before )) && [[ $(tail -c 1 "$XT_PRINT" | od -An -c) == *'\f'* ]]; then
+        # The last page, should a late one have come too.
+        tail -c +$((before + 1)) "$XT_PRINT" | awk 'BEGIN { RS = "\f" } { page = $0 } END { printf "%s", page }' |
+          sed -e 's/\x1b#[0-9]//g; s/\r$//'
+        return 0
+      fi
+      sleep 0.02
+    done
   done
-  tail -c +$((before + 1)) "$XT_PRINT" | sed -e 's/\x1b#[0-9]//g; s/\r$//; s/\f//'
+  e2e_log "xterm did not print its screen"
+  return 1
 }
 
 # e2e_capture [-e]: as lib.sh's, from xterm's print of its screen.
