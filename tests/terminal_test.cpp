@@ -253,6 +253,16 @@ TEST(Terminal, LendGivesTheUsersModesAndReclaimDoesNotRepaint) {
   terminal.Close(screen);
 }
 
+// Some text shown in colours, then the page cleared to light grey on black
+// in the screen memory (not yet shown), as before a command and at the exit.
+void ShowThenClearToPcBlack(Terminal& terminal, Screen& screen) {
+  screen.SetColours(14, 1);
+  screen.Write("menu");
+  terminal.Flush(screen);
+  screen.SetColours(7, 0);
+  screen.Clear();
+}
+
 // What a child writes while it has the terminal: plain text in the colours
 // the program set before lending it (light grey on black, the page just
 // cleared in them), sent in the colour form the screen is drawn in; the
@@ -271,11 +281,7 @@ TEST(Terminal, AChildWritesInTheProgramsColoursInTheTerminalsColourForm) {
     testkit::Vt vt;
     Screen screen;
     Terminal terminal(pty.slave(), pty.slave());
-    screen.SetColours(14, 1);
-    screen.Write("menu");
-    terminal.Flush(screen);
-    screen.SetColours(7, 0);
-    screen.Clear();
+    ShowThenClearToPcBlack(terminal, screen);
     screen.ShowCursor(true);
     terminal.Lend(screen);
     const std::string lent = pty.Output();
@@ -317,11 +323,7 @@ TEST(Terminal, AnEndOnAClearedPageLeavesTheScreenEmptyInTheTerminalsColours) {
     Screen screen;
     {
       Terminal terminal(pty.slave(), pty.slave());
-      screen.SetColours(14, 1);
-      screen.Write("menu");
-      terminal.Flush(screen);
-      screen.SetColours(7, 0);
-      screen.Clear();
+      ShowThenClearToPcBlack(terminal, screen);
       terminal.Close(screen, cleared);
     }
     vt.Feed(pty.Output());

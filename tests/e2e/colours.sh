@@ -14,14 +14,7 @@ e2e_init "$1"
 COMMAND=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 
 e2e_make_pix
-printf 'about item three\r\n' > "$E2E_DISK/3.TXT"
-# Plain text, then colours of its own and a reset.
-cat > "$E2E_DISK/3" <<'SH'
-#!/bin/sh
-printf 'PLAIN TEXT [%s]\n' "$1"
-printf '\033[32mGREEN\033[0m AFTER RESET\n'
-SH
-chmod +x "$E2E_DISK/3"
+e2e_make_colour_item
 
 for colorterm in "" truecolor; do
   form=${colorterm:-16 colours}
@@ -35,13 +28,7 @@ for colorterm in "" truecolor; do
   e2e_open_field 3
   e2e_keys Enter
   e2e_wait_text "$E2E_RETURN_PROMPT"
-  [[ $(e2e_cells 1 1 22) == 'PLAIN TEXT [c:\glyphs]' ]] || e2e_fail "the command's text is not on row 1"
-  [[ $(e2e_cells 2 1 17) == 'GREEN AFTER RESET' ]] || e2e_fail "the command's second line is not on row 2"
-  e2e_check_colours 1 1 80 7 0
-  e2e_check_colours 2 1 5 2 0    # its own green, on the black in force
-  e2e_check_colours 2 6 17 - -   # after its own reset: the terminal's colours
-  e2e_check_colours 2 18 80 7 0  # the page cleared before the command
-  e2e_check_colours 3-24 1 80 7 0
+  e2e_check_command_colours
 
   E2E_NAME="colours ($form: after Q)"
   e2e_keys Enter

@@ -353,6 +353,43 @@ e2e_through_start_screens() {
   fi
 }
 
+# e2e_check_panel TEXT: the item panel shows: its top edge, the question
+# in columns 26 to 54 of row 25, both yellow on red, and the description's
+# first line, TEXT, from column 3 of row 2 in white on red.
+e2e_check_panel() {
+  [[ $(e2e_row 1) == "┌$(printf '─%.0s' {1..78})┐" ]] || e2e_fail "row 1 is not the panel's top edge"
+  [[ $(e2e_cells 25 26 54) == "$E2E_QUESTION" ]] || e2e_fail "the question is not in columns 26 to 54 of row 25"
+  [[ $(e2e_row 2) == "│ $1"*"│" ]] || e2e_fail "line 1 is not on row 2"
+  e2e_check_colours 1 1 80 14 4
+  e2e_check_colours 2 3 $((2 + ${#1})) 15 4
+}
+
+# e2e_make_colour_item: item 3 of the disk, whose command writes a plain
+# line, then a line in colours of its own with a reset in the middle.
+e2e_make_colour_item() {
+  printf 'about item three\r\n' > "$E2E_DISK/3.TXT"
+  cat > "$E2E_DISK/3" <<'SH'
+#!/bin/sh
+printf 'PLAIN TEXT [%s]\n' "$1"
+printf '\033[32mGREEN\033[0m AFTER RESET\n'
+SH
+  chmod +x "$E2E_DISK/3"
+}
+
+# e2e_check_command_colours: the screen once e2e_make_colour_item's command
+# has run for c:\glyphs: its plain text in light grey on black, as the page
+# cleared before it; its own green on the black in force; after its own
+# reset, the terminal's own colours.
+e2e_check_command_colours() {
+  [[ $(e2e_cells 1 1 22) == 'PLAIN TEXT [c:\glyphs]' ]] || e2e_fail "the command's text is not on row 1"
+  [[ $(e2e_cells 2 1 17) == 'GREEN AFTER RESET' ]] || e2e_fail "the command's second line is not on row 2"
+  e2e_check_colours 1 1 80 7 0
+  e2e_check_colours 2 1 5 2 0
+  e2e_check_colours 2 6 17 - -
+  e2e_check_colours 2 18 80 7 0
+  e2e_check_colours 3-24 1 80 7 0
+}
+
 # e2e_open_field ITEM: from the menu to the destination path field: the
 # item's key, the question " Extract from archive? (Y/N) ", Y, the field's
 # title.

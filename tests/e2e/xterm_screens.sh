@@ -20,13 +20,7 @@ COMMAND=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 xt_init
 
 e2e_make_pix
-printf 'about item three\r\n' > "$E2E_DISK/3.TXT"
-cat > "$E2E_DISK/3" <<'SH'
-#!/bin/sh
-printf 'PLAIN TEXT [%s]\n' "$1"
-printf '\033[32mGREEN\033[0m AFTER RESET\n'
-SH
-chmod +x "$E2E_DISK/3"
+e2e_make_colour_item
 
 # PC colours as xterm shows them (its 16 colours are the VGA palette).
 BLACK="#${XT_PALETTE[0]}" RED="#${XT_PALETTE[4]}" GREY="#${XT_PALETTE[7]}"
@@ -50,11 +44,7 @@ for theme in light dark; do
   E2E_NAME="xterm_screens ($theme: the item panel)"
   xt_keys 3
   e2e_wait_text "$E2E_QUESTION"
-  [[ $(e2e_row 1) == "┌$(printf '─%.0s' {1..78})┐" ]] || e2e_fail "row 1 is not the panel's top edge"
-  [[ $(e2e_cells 25 26 54) == "$E2E_QUESTION" ]] || e2e_fail "the question is not in columns 26 to 54 of row 25"
-  [[ $(e2e_row 2) == "│ about item three"*"│" ]] || e2e_fail "the description is not on row 2"
-  e2e_check_colours 1 1 80 14 4
-  e2e_check_colours 2 3 18 15 4
+  e2e_check_panel "about item three"
   e2e_check_colours 3-24 2 79 14 4
   xt_check_cursor hidden
   xt_check_pixels 1 1 80 "$YELLOW" "$RED"
@@ -64,12 +54,7 @@ for theme in light dark; do
   e2e_wait_text "$E2E_FIELD_TITLE"
   xt_keys Return
   e2e_wait_text "$E2E_RETURN_PROMPT"
-  [[ $(e2e_cells 1 1 22) == 'PLAIN TEXT [c:\glyphs]' ]] || e2e_fail "the command's text is not on row 1"
-  [[ $(e2e_cells 2 1 17) == 'GREEN AFTER RESET' ]] || e2e_fail "the command's second line is not on row 2"
-  e2e_check_colours 1 1 80 7 0
-  e2e_check_colours 2 1 5 2 0
-  e2e_check_colours 2 6 17 - -
-  e2e_check_colours 2 18 80 7 0
+  e2e_check_command_colours
   xt_check_cursor 25 18
   xt_check_pixels 1 1 80 "$GREY" "$BLACK"
   xt_check_pixels 2 7 17 "$fg" "$bg"  # "AFTER RESET"
