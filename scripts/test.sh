@@ -105,6 +105,9 @@ for pid in filter(str.isdigit, os.listdir("/proc")):
 PY
 }
 
+# The xterm tests' tools (it says what it cannot have; those tests then fail).
+scripts/xterm-tools.sh
+
 # ---- The unprivileged user, when run as root ----
 
 test_user=""

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "test_support.h"
 
@@ -159,6 +160,72 @@ TEST(Keys, ABreakEndsTheProgramAtTheNextWrite) {
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(testing_support::LastScreen().CharAt(1, 1), ' ');
+}
+
+// Only the program's own end on a page it has just cleared, nothing written
+// since, gives the display back empty; a break there leaves the page as it
+// is, as every break does.
+TEST(Ending, OnlyTheProgramsEndOnAPageJustClearedCountsAsCleared) {
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"end after a clear",
+       [] {
+         WriteText("menu");
+         SetColours(7, 0);
+         ClearScreen();
+         EndProgram(0);
+       },
+       true},
+      {"a move and a line end write nothing",
+       [] {
+         ClearScreen();
+         MoveCursor(10, 5);
+         EndLine();
+         EndProgram(0);
+       },
+       true},
+      {"end without a clear", [] { EndProgram(0); }, false},
+      {"text after the clear",
+       [] {
+         ClearScreen();
+         WriteText("Sorry");
+         EndProgram(1);
+       },
+       false},
+      {"blank text after the clear",
+       [] {
+         ClearScreen();
+         WriteText(" ");
+         EndProgram(0);
+       },
+       false},
+      {"a scroll after the clear",
+       [] {
+         ClearScreen();
+         MoveCursor(24, 1);
+         EndLine();
+         EndProgram(0);
+       },
+       false},
+      {"a break on a page just cleared",
+       [] {
+         ClearScreen();
+         CurrentKeyboard().SetBreak();
+         WriteText("x");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualConsole vc;
+    const RunResult r = RunProgram(vc, c.body);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.cleared, c.cleared);
+  }
 }
 
 TEST(Keys, ReadLineEchoesAndEdits) {

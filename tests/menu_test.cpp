@@ -85,6 +85,7 @@ TEST_P(BadMenuImage, EndsOnTheErrorScreen) {
   const RunResult r = RunProgram(vc, app::RunMenu);
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(r.cleared);  // the error screen stays to be read
   const Screen& s = LastScreen();
   EXPECT_EQ(RowText(s, 1), testing_support::ErrorRow());
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
@@ -149,6 +150,7 @@ TEST(MenuLoop, QOrQEndsWithAClearedScreen) {
     const RunResult r = RunProgram(vc, app::RunMenu);
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.cleared);  // the display is given back empty
     const Screen& s = LastScreen();
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
     EXPECT_EQ(s.AttrAt(13, 40), 0x07);
@@ -179,6 +181,7 @@ TEST(MenuLoop, ABreakTakesEffectAtTheNextKeyAndLeavesTheScreen) {
   const RunResult r = RunProgram(vc, app::RunMenu);
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.cleared);
   EXPECT_EQ(MemoryBytes(LastScreen()), BusyImage());
 }
 

@@ -20,6 +20,7 @@
 #include "install/item.h"
 #include "test_support.h"
 #include "testkit/pty.h"
+#include "testkit/vt.h"
 
 using console::Keyboard;
 using console::ProgramEnd;
@@ -250,6 +251,97 @@ TEST(Terminal, LendGivesTheUsersModesAndReclaimDoesNotRepaint) {
   const std::string after = pty.Output();
   EXPECT_NE(after.find("\x1b[25H\x1b[0;37;40mP"), std::string::npos) << after;
   terminal.Close(screen);
+}
+
+// Some text shown in colours, then the page cleared to light grey on black
+// in the screen memory (not yet shown), as before a command and at the exit.
+void ShowThenClearToPcBlack(Terminal& terminal, Screen& screen) {
+  screen.SetColours(14, 1);
+  screen.Write("menu");
+  terminal.Flush(screen);
+  screen.SetColours(7, 0);
+  screen.Clear();
+}
+
+// What a child writes while it has the terminal: plain text in the colours
+// the program set before lending it (light grey on black, the page just
+// cleared in them), sent in the colour form the screen is drawn in; the
+// child's own colours are its own. Where the program does not write
+// afterwards, the child's text stays, also once the terminal is given back.
+TEST(Terminal, AChildWritesInTheProgramsColoursInTheTerminalsColourForm) {
+  struct Case {
+    const char* colorterm;
+    const char* colours;  // the colours in force for the child
+  };
+  for (const Case& c :
+       {Case{nullptr, "\x1b[0;37;40m"}, Case{"truecolor", "\x1b[0;38;2;170;170;170;48;2;0;0;0m"}}) {
+    SCOPED_TRACE(c.colorterm != nullptr ? c.colorterm : "16 colours");
+    testing_support::ScopedEnv colorterm("COLORTERM", c.colorterm);
+    Pty pty;
+    testkit::Vt vt;
+    Screen screen;
+    Terminal terminal(pty.slave(), pty.slave());
+    ShowThenClearToPcBlack(terminal, screen);
+    screen.ShowCursor(true);
+    terminal.Lend(screen);
+    const std::string lent = pty.Output();
+    EXPECT_NE(lent.find(c.colours), std::string::npos) << testing::PrintToString(lent);
+    vt.Feed(lent);
+
+    const std::string child = "plain\r\n\x1b[31mred\x1b[0mown\r\n";
+    ASSERT_EQ(write(pty.slave(), child.data(), child.size()), static_cast<ssize_t>(child.size()));
+    screen.ShowCursor(false);
+    terminal.Reclaim(screen);
+    screen.Move(25, 1);
+    screen.SetColours(14, 4);
+    screen.Write(" Press Return... ");
+    terminal.Flush(screen);
+    terminal.Close(screen);
+    vt.Feed(pty.Output());
+
+    const auto cell = [&](int row, int column) {
+      const testkit::Cell& at = vt.At(row, column);
+      return at.glyph + " " + std::to_string(at.fg) + "/" + std::to_string(at.bg);
+    };
+    EXPECT_EQ(cell(1, 1), "p 7/0");
+    EXPECT_EQ(cell(1, 5), "n 7/0");
+    EXPECT_EQ(cell(2, 1), "r 4/0");    // the child's red on the black in force
+    EXPECT_EQ(cell(2, 4), "o -1/-1");  // after its own reset: the terminal's colours
+    EXPECT_EQ(cell(1, 6), "  7/0");    // the page cleared before the command
+    EXPECT_EQ(cell(25, 2), "P 14/4");
+  }
+}
+
+// The program's end on a page it has just cleared (the exit after Q) gives
+// the terminal back erased in its own colours, the cursor at the top left;
+// any other end leaves the PC's page as it stands.
+TEST(Terminal, AnEndOnAClearedPageLeavesTheScreenEmptyInTheTerminalsColours) {
+  for (const bool cleared : {true, false}) {
+    SCOPED_TRACE(cleared ? "cleared" : "not cleared");
+    Pty pty;
+    testkit::Vt vt;
+    Screen screen;
+    {
+      Terminal terminal(pty.slave(), pty.slave());
+      ShowThenClearToPcBlack(terminal, screen);
+      terminal.Close(screen, cleared);
+    }
+    vt.Feed(pty.Output());
+    int pc_black = 0, own = 0;
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const testkit::Cell& at = vt.At(row, column);
+        EXPECT_EQ(at.glyph, " ");
+        pc_black += at.fg == 7 && at.bg == 0;
+        own += at.fg == -1 && at.bg == -1;
+      }
+    }
+    EXPECT_EQ(cleared ? own : pc_black, 2000);
+    EXPECT_EQ(vt.row(), 1);
+    EXPECT_EQ(vt.column(), 1);
+    EXPECT_TRUE(vt.cursor_shown());
+    EXPECT_EQ(vt.pen(), testkit::Cell{});  // the terminal's own colours in force
+  }
 }
 
 TEST(Terminal, UsableNeedsATerminalOnBothSides) {

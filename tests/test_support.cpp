@@ -55,6 +55,7 @@ console::RunResult RunProgram(console::VirtualConsole& vc, const std::function<v
     if (const std::optional<console::ProgramEnd> end = session.Run(body)) {
       result.ended = true;
       result.status = end->status;
+      result.cleared = end->screen_cleared;
       result.failure = end->failure;
     }
   } catch (const console::ScriptEnd&) {

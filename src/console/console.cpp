@@ -15,6 +15,8 @@ namespace {
 
 State* g_state = nullptr;
 
+[[noreturn]] void End(int status, bool by_break);
+
 }  // namespace
 
 State& Current() {
@@ -29,7 +31,7 @@ void CheckBreak() {
   State& s = Current();
   if (s.keyboard.BreakPending()) {
     s.keyboard.Clear();
-    EndProgram(0);
+    End(0, /*by_break=*/true);
   }
 }
 
@@ -241,7 +243,21 @@ Text CharText(int code) {
 
 // ---- The end ----
 
-void EndProgram(int status) {
+namespace {
+
+// The program's end, by its own EndProgram or by the break rule.
+//
+// On the PC the screen stays as the program leaves it and the command
+// interpreter's prompt follows on it. In a terminal the screen becomes the
+// user's shell's again. When the program itself ends on a page it has just
+// cleared (the exit after Q clears to light grey on black and ends), that
+// page holds nothing to see: the end says so, and the display is given
+// back empty in the terminal's own colours, so that the user's prompt
+// comes on a screen of the user's colours rather than on the PC's black.
+// Any other end shows a PC screen the user must still see (the error
+// screen, or the screen a break leaves as it is), and it is shown as it
+// stands.
+[[noreturn]] void End(int status, bool by_break) {
   State& s = Current();
   CloseFiles();
   if (s.printer_busy) {
@@ -249,9 +265,15 @@ void EndProgram(int status) {
     s.printer_busy = false;
     s.printer->Abandon();
   }
+  const bool cleared = !by_break && s.screen.cleared();
   s.screen.ShowCursor(false);
-  s.backend->Flush(s.screen);
-  throw ProgramEnd{status, 0, std::exchange(s.failure, {})};
+  // An empty page is not drawn, only to be taken away again.
+  if (!cleared) s.backend->Flush(s.screen);
+  throw ProgramEnd{status, 0, std::exchange(s.failure, {}), cleared};
 }
+
+}  // namespace
+
+void EndProgram(int status) { End(status, /*by_break=*/false); }
 
 }  // namespace console

@@ -26,6 +26,12 @@ struct ProgramEnd {
   // What to tell the user on standard error once the terminal is restored:
   // the failure that led to the error screen.
   Failure failure;
+  // The program ended itself on a page it had just cleared, with nothing
+  // written since (its exit after Q): the page holds nothing for the user
+  // to see, and the display is given back empty in its own colours rather
+  // than in the PC's. Never set for an end by Ctrl+Break, which leaves the
+  // screen as it is, nor by a signal.
+  bool screen_cleared = false;
 };
 
 [[noreturn]] inline void Fail(std::string what = {}, std::string details = {}) {

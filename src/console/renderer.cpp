@@ -271,8 +271,25 @@ void Renderer::AppendColour(std::string& out, int colour, bool background) const
   AppendNumber(out, background ? SgrBackground(colour) : SgrForeground(colour));
 }
 
+std::string Renderer::ColoursOf(std::uint8_t attribute) const {
+  std::string out = ansi::kCsi;
+  out += "0;";
+  AppendColour(out, attribute & 15, false);
+  out += ';';
+  AppendColour(out, (attribute >> 4) & 7, true);
+  if ((attribute & 0x80) != 0) out += ";5";
+  out += 'm';
+  return out;
+}
+
 void Renderer::Colours(Shown& shown, std::uint8_t attribute, std::string& out) const {
   if (shown.attribute == attribute) return;
+  // From unknown colours: reset, then say everything.
+  if (shown.attribute < 0) {
+    out += ColoursOf(attribute);
+    shown.attribute = attribute;
+    return;
+  }
   const int foreground = attribute & 15;
   const int background = (attribute >> 4) & 7;
   const bool blink = (attribute & 0x80) != 0;
@@ -281,18 +298,10 @@ void Renderer::Colours(Shown& shown, std::uint8_t attribute, std::string& out) c
     if (!parameters.empty()) parameters += ';';
     append();
   };
-  if (shown.attribute < 0) {
-    // From unknown colours: reset, then say everything.
-    parameters = "0";
-    add([&] { AppendColour(parameters, foreground, false); });
-    add([&] { AppendColour(parameters, background, true); });
-    if (blink) add([&] { parameters += '5'; });
-  } else {
-    const int old = shown.attribute;
-    if ((old & 15) != foreground) add([&] { AppendColour(parameters, foreground, false); });
-    if (((old >> 4) & 7) != background) add([&] { AppendColour(parameters, background, true); });
-    if (((old & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
-  }
+  const int old = shown.attribute;
+  if ((old & 15) != foreground) add([&] { AppendColour(parameters, foreground, false); });
+  if (((old >> 4) & 7) != background) add([&] { AppendColour(parameters, background, true); });
+  if (((old & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
   out += ansi::kCsi;
   out += parameters;
   out += 'm';

@@ -46,6 +46,11 @@ class Renderer {
   // rows, as the screen memory's scroll moves the program's.
   void Reclaimed(const Screen& screen);
 
+  // The SGR sequence that puts the colours of a PC attribute in force,
+  // whatever was in force before: a reset, the foreground, the background
+  // and the blink, in the colour form this renderer draws in.
+  std::string ColoursOf(std::uint8_t attribute) const;
+
  private:
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
   // A cell as a child left it: unknown, and not to be drawn until the

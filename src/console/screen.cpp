@@ -32,6 +32,7 @@ void Screen::Clear() {
     }
   }
   held_ = false;
+  cleared_ = true;
   if (cursor_visible_ && (row_ != 1 || column_ != 1)) Touch();
   row_ = 1;
   column_ = 1;
@@ -72,6 +73,7 @@ void Screen::Put(std::uint8_t code) {
   const int cell = CellIndex(row_, column_);
   const int at = CellOffset(cell);
   stamps_[static_cast<std::size_t>(cell)] = ++clock_;
+  cleared_ = false;
   if (memory_[at] != code || memory_[at + 1] != attribute_) {
     memory_[at] = code;
     memory_[at + 1] = attribute_;
@@ -115,6 +117,7 @@ void Screen::Scroll() {
     stamps_[static_cast<std::size_t>(CellIndex(24, c))] = clock_;
   }
   ++scrolls_;
+  cleared_ = false;
   Touch();
 }
 

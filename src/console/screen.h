@@ -35,6 +35,9 @@ class Screen {
   // True while a scroll called for by writing the last cell of row 24 or 25
   // waits for the next write.
   bool scroll_held() const { return held_; }
+  // True while the page is as the last Clear left it: no cell written and
+  // no scroll since.
+  bool cleared() const { return cleared_; }
 
   bool cursor_visible() const { return cursor_visible_; }
   void ShowCursor(bool visible);
@@ -65,6 +68,7 @@ class Screen {
   int row_ = 1;
   int column_ = 1;
   bool held_ = false;
+  bool cleared_ = false;
   bool cursor_visible_ = false;
   std::uint64_t scrolls_ = 0;
   std::uint64_t generation_ = 0;

@@ -51,6 +51,7 @@ class VirtualConsole : public Backend {
 struct RunResult {
   bool ended = false;         // through EndProgram
   int status = 0;             // its exit status
+  bool cleared = false;       // it ended on a page it had just cleared
   bool script_ended = false;  // it was still waiting for keys
   bool failed = false;        // a Failure escaped
   Failure failure;            // what the end reports (the error screen's reason)

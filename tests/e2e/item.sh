@@ -46,17 +46,13 @@ e2e_wait_image
 E2E_NAME="item (description)"
 e2e_keys 3
 e2e_wait_text "$E2E_QUESTION"
-[[ $(e2e_row 1) == "┌$(printf '─%.0s' {1..78})┐" ]] || e2e_fail "row 1 is not the panel's top edge"
-[[ $(e2e_cells 25 26 54) == "$E2E_QUESTION" ]] || e2e_fail "the question is not in columns 26 to 54 of row 25"
-[[ $(e2e_row 2) == "│ line 01 of item three"*"│" ]] || e2e_fail "line 1 is not on row 2"
+e2e_check_panel "line 01 of item three"
 line2=$(printf '0123456789%.0s' {1..10})
 line2=${line2:0:76}
 [[ $(e2e_cells 3 3 78) == "$line2" && $(e2e_cells 3 79 80) == " │" ]] \
   || e2e_fail "row 3 does not show the first 76 characters of line 2"
 [[ $(e2e_row 24) == "│ line 23 of item three"*"│" ]] || e2e_fail "line 23 is not on row 24"
 e2e_screen_has "line 24" && e2e_fail "more than 23 lines shown"
-e2e_check_colours 1 1 80 14 4
-e2e_check_colours 2 3 23 15 4
 e2e_cursor_visible && e2e_fail "the cursor shows over the panel"
 
 E2E_NAME="item (keys that do not answer)"

@@ -72,12 +72,17 @@ e2e_init() {
 # e2e_fail MESSAGE: prints the message and the screen, ends the test.
 e2e_fail() {
   e2e_log "FAIL [$E2E_NAME]: $*"
+  e2e_show_screen
+  exit 1
+}
+
+# e2e_show_screen: the screen on standard error, when there is one.
+e2e_show_screen() {
   if [[ -n $E2E_SERVER ]] && tmux -L "$E2E_SERVER" has-session 2>/dev/null; then
     e2e_log "---- screen (80 x 25) ----"
     e2e_capture | cat -n >&2
     e2e_log "--------------------------"
   fi
-  exit 1
 }
 
 e2e_pass() { e2e_log "PASS [$E2E_NAME]"; exit 0; }
@@ -88,16 +93,38 @@ e2e_make_pix() {
     || e2e_fail "could not write SCREEN.PIX"
 }
 
-# e2e_start [ARGS...]: starts the program in the disk directory, inside a
-# wrapper that records the terminal settings before and after and the exit
-# status, then gives a shell prompt ($E2E_PROMPT). The pane is $E2E_SIZE
-# (80x25 unless set); the program sees no COLORTERM, SSH_CONNECTION or
-# TORVANEL_PRINTER, plus the assignments in the array E2E_ENV. A server
-# still running from an earlier start is ended first.
+# e2e_start [ARGS...]: starts the program in the pane, as e2e_pane_command
+# says. The pane is $E2E_SIZE (80x25 unless set). A server still running
+# from an earlier start is ended first.
 E2E_SIZE=80x25
 E2E_ENV=()
 e2e_start() {
   e2e_stop
+  local cmd
+  cmd=$(e2e_pane_command "$@")
+  local w=${E2E_SIZE%x*} h=${E2E_SIZE#*x}
+  E2E_SERVER=torvanel-e2e-$$-$RANDOM
+  LC_ALL=C.UTF-8 tmux -L "$E2E_SERVER" -f /dev/null \
+    new-session -d -x "$w" -y "$h" -s e2e "$cmd" \; \
+    set -g status off \; \
+    set -g escape-time 0 \; \
+    set -g remain-on-exit on \; \
+    set -g default-size "$E2E_SIZE" \
+    || e2e_fail "tmux would not start"
+  tmux -L "$E2E_SERVER" resize-window -t e2e -x "$w" -y "$h" 2>/dev/null
+  local size
+  size=$(tmux -L "$E2E_SERVER" display -p -t e2e '#{pane_width}x#{pane_height}')
+  [[ $size == "$E2E_SIZE" ]] || e2e_fail "pane is $size, not $E2E_SIZE"
+}
+
+# e2e_pane_command [ARGS...]: the shell command that a terminal runs to
+# start the program with ARGS in the disk directory, inside a wrapper that
+# records the terminal settings before and after and the exit status, then
+# gives a shell prompt ($E2E_PROMPT). The program sees no COLORTERM,
+# SSH_CONNECTION or TORVANEL_PRINTER, plus the assignments in the array
+# E2E_ENV. (The terminal takes its own variables from the test's
+# environment; the program's are set in this command.)
+e2e_pane_command() {
   rm -f -- "$E2E_DIR/status" "$E2E_DIR/stty.before" "$E2E_DIR/stty.after"
   local wrapper=$E2E_DIR/run.sh
   {
@@ -111,9 +138,6 @@ e2e_start() {
       "$E2E_DIR/status.new" "$E2E_DIR/status.new" "$E2E_DIR/status"
     printf 'PS1=%q HISTFILE=/dev/null exec bash --norc --noprofile -i\n' "$E2E_PROMPT"
   } > "$wrapper"
-  E2E_SERVER=torvanel-e2e-$$-$RANDOM
-  # The server takes these variables from the test's environment; the pane's
-  # own are set in the wrapper's command line.
   local cmd
   cmd="env -u COLORTERM -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8"
   local v
@@ -121,18 +145,7 @@ e2e_start() {
   cmd+=" bash --norc --noprofile $(printf '%q' "$wrapper")"
   local a
   for a in "$@"; do cmd+=" $(printf '%q' "$a")"; done
-  local w=${E2E_SIZE%x*} h=${E2E_SIZE#*x}
-  LC_ALL=C.UTF-8 tmux -L "$E2E_SERVER" -f /dev/null \
-    new-session -d -x "$w" -y "$h" -s e2e "$cmd" \; \
-    set -g status off \; \
-    set -g escape-time 0 \; \
-    set -g remain-on-exit on \; \
-    set -g default-size "$E2E_SIZE" \
-    || e2e_fail "tmux would not start"
-  tmux -L "$E2E_SERVER" resize-window -t e2e -x "$w" -y "$h" 2>/dev/null
-  local size
-  size=$(tmux -L "$E2E_SERVER" display -p -t e2e '#{pane_width}x#{pane_height}')
-  [[ $size == "$E2E_SIZE" ]] || e2e_fail "pane is $size, not $E2E_SIZE"
+  printf '%s\n' "$cmd"
 }
 
 # e2e_stop: ends the tmux server (and the program, if still running), so
@@ -277,9 +290,10 @@ e2e_wait_image() {
   e2e_wait_until e2e_image_shown "${1:-menu}" || e2e_check_image "${1:-menu}"
 }
 
-# e2e_check_colours ROW FROM TO FG BG: columns FROM to TO of the row are
-# all in those colours. (Cells that were only cleared, never written, carry
-# no colour in a capture.)
+# e2e_check_colours ROW FROM TO FG BG: columns FROM to TO of the row (or
+# of the rows FIRST-LAST) are all in those colours; "-" is the terminal's
+# own colour. (Cells that were only cleared, never written, carry no colour
+# in a capture.)
 e2e_check_colours() {
   local out
   out=$(e2e_capture -e | "$E2E_PY" "$E2E_HERE/screen.py" colours "$@") \
@@ -337,6 +351,43 @@ e2e_through_start_screens() {
     e2e_press_until m e2e_past_offers \
       || e2e_fail "M did not leave the offers screen"
   fi
+}
+
+# e2e_check_panel TEXT: the item panel shows: its top edge, the question
+# in columns 26 to 54 of row 25, both yellow on red, and the description's
+# first line, TEXT, from column 3 of row 2 in white on red.
+e2e_check_panel() {
+  [[ $(e2e_row 1) == "┌$(printf '─%.0s' {1..78})┐" ]] || e2e_fail "row 1 is not the panel's top edge"
+  [[ $(e2e_cells 25 26 54) == "$E2E_QUESTION" ]] || e2e_fail "the question is not in columns 26 to 54 of row 25"
+  [[ $(e2e_row 2) == "│ $1"*"│" ]] || e2e_fail "line 1 is not on row 2"
+  e2e_check_colours 1 1 80 14 4
+  e2e_check_colours 2 3 $((2 + ${#1})) 15 4
+}
+
+# e2e_make_colour_item: item 3 of the disk, whose command writes a plain
+# line, then a line in colours of its own with a reset in the middle.
+e2e_make_colour_item() {
+  printf 'about item three\r\n' > "$E2E_DISK/3.TXT"
+  cat > "$E2E_DISK/3" <<'SH'
+#!/bin/sh
+printf 'PLAIN TEXT [%s]\n' "$1"
+printf '\033[32mGREEN\033[0m AFTER RESET\n'
+SH
+  chmod +x "$E2E_DISK/3"
+}
+
+# e2e_check_command_colours: the screen once e2e_make_colour_item's command
+# has run for c:\glyphs: its plain text in light grey on black, as the page
+# cleared before it; its own green on the black in force; after its own
+# reset, the terminal's own colours.
+e2e_check_command_colours() {
+  [[ $(e2e_cells 1 1 22) == 'PLAIN TEXT [c:\glyphs]' ]] || e2e_fail "the command's text is not on row 1"
+  [[ $(e2e_cells 2 1 17) == 'GREEN AFTER RESET' ]] || e2e_fail "the command's second line is not on row 2"
+  e2e_check_colours 1 1 80 7 0
+  e2e_check_colours 2 1 5 2 0
+  e2e_check_colours 2 6 17 - -
+  e2e_check_colours 2 18 80 7 0
+  e2e_check_colours 3-24 1 80 7 0
 }
 
 # e2e_open_field ITEM: from the menu to the destination path field: the

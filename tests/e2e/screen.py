@@ -11,7 +11,9 @@
                                       print what was read for some cells
   screen.py colours ROW FROM TO FG BG < CAPTURE
                                       columns FROM to TO of the row are all
-                                      in those colours
+                                      in those colours; ROW may be a range
+                                      (FIRST-LAST), and FG or BG "-", the
+                                      terminal's own colour
   screen.py blank-except PATTERN < CAPTURE
                                       every row is blank except rows that
                                       contain PATTERN (a regular expression)
@@ -186,6 +188,20 @@ class State:
         i = 0
         while i < len(params):
             p = params[i]
+            if isinstance(p, tuple):
+                # Sub-parameters after colons (38:2::R:G:B, 38:2:R:G:B,
+                # 38:5:N), as terminals write them in a screen dump.
+                head, rest = p[0], list(p[1:])
+                if rest[:1] == [2] and len(rest) == 5:
+                    del rest[1]  # the colour space
+                if head in (38, 48):
+                    value, _ = self.colour([head] + rest, 0)
+                    if head == 38:
+                        self.fg = value
+                    else:
+                        self.bg = value
+                i += 1
+                continue
             if p == 0:
                 self.reset()
             elif p == 1:
@@ -232,13 +248,30 @@ class State:
 
 
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
-OTHER_ESCAPE = re.compile(r"\x1b(\[[0-9;?]*[A-Za-z]|\][^\x07\x1b]*(\x07|\x1b\\)|.)")
+OTHER_ESCAPE = re.compile(r"\x1b(\[[0-9;?]*[A-Za-z]|\][^\x07\x1b]*(\x07|\x1b\\)|#[0-9]|.)")
+
+
+def sgr_parameters(text):
+    """SGR parameters as numbers, or tuples of numbers for a parameter with
+    colon sub-parameters (an empty one as 0)."""
+    if not text:
+        return []
+    params = []
+    for part in text.split(";"):
+        if ":" in part:
+            params.append(tuple(int(p) if p else 0 for p in part.split(":")))
+        else:
+            params.append(int(part) if part else 0)
+    return params
 
 
 def parse(text):
-    """A capture with escapes as 25 rows of 80 cell dicts."""
+    """A capture with escapes as 25 rows of 80 cell dicts. Also takes a
+    terminal's print of its screen: line attributes (ESC # n), carriage
+    returns and form feeds are no cells."""
     state = State()
     rows = []
+    text = text.replace("\r", "").replace("\f", "")
     for line in text.split("\n")[:ROWS]:
         cells = []
         i = 0
@@ -246,9 +279,7 @@ def parse(text):
             if line[i] == "\x1b":
                 m = SGR.match(line, i)
                 if m:
-                    params = [int(p) if p else 0
-                              for p in re.split("[;:]", m.group(1))] if m.group(1) else []
-                    state.apply(params)
+                    state.apply(sgr_parameters(m.group(1)))
                     i = m.end()
                     continue
                 m = OTHER_ESCAPE.match(line, i)
@@ -372,14 +403,17 @@ def main(argv):
         return 0
     if len(argv) == 6 and argv[0] == "colours":
         rows = parse(sys.stdin.read())
-        row, first, last, fg, bg = (int(a) for a in argv[1:])
+        top, _, bottom = argv[1].partition("-")
+        first, last = int(argv[2]), int(argv[3])
+        fg, bg = (None if a == "-" else int(a) for a in argv[4:6])
         bad = 0
-        for c in range(first, last + 1):
-            cell = rows[row - 1][c - 1]
-            if cell["fg"] != fg or cell["bg"] != bg or cell["blink"]:
-                bad += 1
-                if bad <= 10:
-                    print("(%d,%d) %s" % (row, c, describe(cell)))
+        for row in range(int(top), int(bottom or top) + 1):
+            for c in range(first, last + 1):
+                cell = rows[row - 1][c - 1]
+                if cell["fg"] != fg or cell["bg"] != bg or cell["blink"]:
+                    bad += 1
+                    if bad <= 10:
+                        print("(%d,%d) %s" % (row, c, describe(cell)))
         return 1 if bad else 0
     if len(argv) == 2 and argv[0] == "blank-except":
         pattern = re.compile(argv[1])

@@ -42,7 +42,7 @@ int RunOnConsole(std::string_view program, std::string_view context, const std::
       } catch (const Failure& failure) {
         end = ProgramEnd{1, 0, failure};
       }
-      terminal.Close(session.screen());
+      terminal.Close(session.screen(), end.screen_cleared);
     }
   } catch (const Failure& failure) {
     end = ProgramEnd{1, 0, failure};  // the terminal could not be taken

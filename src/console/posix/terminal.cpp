@@ -72,11 +72,11 @@ std::string ChildResetSequence(bool keep_cursor) {
   return s;
 }
 
-// The undo of what the program set up, for the user: colours reset, no
-// update held, the whole scroll region, auto-wrap and the cursor on; the
-// cursor at (row, column) unless row is 0.
-std::string RestoreSequence(int row, int column) {
-  std::string s = ansi::kPlainColours;
+// The undo of what the program set up, for the user: colours reset (or
+// `colours` in force), no update held, the whole scroll region, auto-wrap
+// and the cursor on; the cursor at (row, column) unless row is 0.
+std::string RestoreSequence(int row, int column, std::string_view colours = ansi::kPlainColours) {
+  std::string s(colours);
   s += ansi::kEndUpdate;
   if (row > 0) s += ansi::kWholeScrollRegion;
   s += ansi::kNoAutoWrap.undo;
@@ -165,9 +165,10 @@ struct Terminal::Impl {
     modes.GiveUsersBack();
   }
 
-  // Gives the terminal to the user (or a child) as they had it.
-  void Release() {
-    if (!gone) Send(RestoreSequence(cursor_row, cursor_column));
+  // Gives the terminal to the user (or a child) as they had it, with the
+  // terminal's own colours in force unless `colours` says others.
+  void Release(std::string_view colours = ansi::kPlainColours) {
+    if (!gone) Send(RestoreSequence(cursor_row, cursor_column, colours));
     GiveModes();
   }
 
@@ -317,12 +318,12 @@ Terminal::Terminal(int in_fd, int out_fd) : impl_(std::make_unique<Impl>(in_fd, 
 }
 
 Terminal::~Terminal() {
-  if (!impl_->closed) Close(nullptr);
+  if (!impl_->closed) Close(nullptr, false);
 }
 
-void Terminal::Close(const Screen& screen) { Close(&screen); }
+void Terminal::Close(const Screen& screen, bool cleared) { Close(&screen, cleared); }
 
-void Terminal::Close(const Screen* screen) {
+void Terminal::Close(const Screen* screen, bool cleared) {
   Impl& t = *impl_;
   if (t.closed) return;
   t.closed = true;
@@ -332,6 +333,12 @@ void Terminal::Close(const Screen* screen) {
     if (!t.gone) t.Send(ChildResetSequence(/*keep_cursor=*/true) + RestoreSequence(0, 0));
     t.GiveModes();
     SignalRelay::Reclaim();
+  } else if (cleared) {
+    // Nothing to show: the screen is erased in the terminal's own colours.
+    if (!t.gone) t.Send(std::string(ansi::kPlainColours) + ansi::kHome + ansi::kEraseScreen);
+    t.cursor_row = 1;
+    t.cursor_column = 1;
+    t.Release();
   } else {
     if (screen != nullptr && !t.gone && !t.too_small) {
       // The screen as the program left it.
@@ -394,7 +401,12 @@ void Terminal::Lend(const Screen& screen) {
   t.cursor_column = screen.column();
   SignalRelay::Lend();
   t.lent = true;
-  t.Release();
+  // The child writes in the colours the program has set, as a program
+  // run from the PC's screen writes in the colours it finds there (light
+  // grey on black, the screen just cleared in them): its plain text then
+  // looks as on the PC, whatever the terminal's own colours. A child that
+  // sets colours of its own is free to.
+  t.Release(t.renderer.ColoursOf(screen.attribute()));
 }
 
 void Terminal::Attend(Keyboard& keyboard) {

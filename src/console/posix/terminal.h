@@ -26,8 +26,11 @@ class Terminal : public Backend {
 
   // Gives the terminal back exactly as it was, the screen as the program
   // left it and the cursor at the output position (or, when the end came
-  // while a child had the terminal, where the child left it).
-  void Close(const Screen& screen);
+  // while a child had the terminal, where the child left it). With
+  // `cleared` (ProgramEnd::screen_cleared: the program ended on a page it
+  // had just cleared), the screen is not drawn: the terminal is given back
+  // erased in its own colours, the cursor at the top left.
+  void Close(const Screen& screen, bool cleared = false);
 
   void Bind(Keyboard& keyboard) override;
   void Flush(const Screen& screen) override;
@@ -38,7 +41,7 @@ class Terminal : public Backend {
   void Attend(Keyboard& keyboard) override;
 
  private:
-  void Close(const Screen* screen);  // nullptr: the screen is not known
+  void Close(const Screen* screen, bool cleared);  // nullptr: the screen is not known
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -1,0 +1,205 @@
+# End-to-end tests in a real terminal emulator: xterm, 80 x 25, on a virtual
+# X server (Xvfb), beside the tmux harness of lib.sh. Sourced after lib.sh:
+#
+#   source "$(dirname "$0")/lib.sh"
+#   source "$(dirname "$0")/xterm_lib.sh"
+#   e2e_init "$1"
+#   xt_init                       # the X server, on a display of its own
+#   xt_start light "$(e2e_pane_command)"
+#   e2e_wait_text "..."           # lib.sh's checks read xterm's screen
+#   xt_keys 3 y Return            # keys as xterm gets them from a keyboard
+#   xt_check_cursor 25 18
+#   xt_stop
+#
+# The screen is read back in two ways. Its cells, glyphs and colours, come
+# from xterm's own print of its screen (the print action, with the colours
+# as SGR attributes, piped to a file): e2e_capture gives it as lib.sh's
+# checks read a tmux capture, so they work unchanged. What a person would
+# see, the pixels, comes from the X server's framebuffer: where the cursor
+# is (drawn in a colour no PC colour has), and which colours cells show.
+#
+# The font is DejaVu Sans Mono without anti-aliasing, so that every pixel is
+# a cell's foreground, its background or the cursor. xterm's 16 colours are
+# the VGA palette, so that the 16-colour and the 24-bit forms show the same
+# pixels. The themes: light is xterm's default, black on white; dark is
+# light grey on a dark grey that is no PC colour.
+
+XT_FONT="DejaVu Sans Mono:antialias=false"
+XT_CURSOR="#ff8000"
+XT_LIGHT_FG="#000000" XT_LIGHT_BG="#ffffff"
+XT_DARK_FG="#c8c8c8" XT_DARK_BG="#202020"
+# The VGA palette by PC colour number (0 black, 1 blue, 4 red, 14 yellow).
+XT_PALETTE=(000000 0000aa 00aa00 00aaaa aa0000 aa00aa aa5500 aaaaaa
+  555555 5555ff 55ff55 55ffff ff5555 ff55ff ffff55 ffffff)
+# Extra xterm options for the next xt_start.
+XT_OPTIONS=()
+XT_XVFB=""
+XT_PID=""
+XT_WINDOW=""
+
+# xt_init: checks the tools and starts the X server (after e2e_init). The
+# server, xterm and whatever runs in it are ended when the test ends.
+xt_init() {
+  local tool
+  for tool in Xvfb:xvfb xterm:xterm xdotool:xdotool fc-list:fontconfig; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+      e2e_log "FAIL [$E2E_NAME]: ${tool%%:*} not found (install the package ${tool#*:});" \
+        "the xterm tests need xvfb, xterm, xdotool and fonts-dejavu-core"
+      exit 1
+    fi
+  done
+  if ! fc-list 'DejaVu Sans Mono' family | grep -q .; then
+    e2e_log "FAIL [$E2E_NAME]: the font DejaVu Sans Mono is not installed (install fonts-dejavu-core)"
+    exit 1
+  fi
+  XT_DIR=$E2E_DIR/x
+  mkdir "$XT_DIR"
+  trap 'xt_cleanup; e2e_cleanup' EXIT
+  # The server says its display once it takes connections.
+  Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp -nocursor -noreset -fbdir "$XT_DIR" \
+    3>"$XT_DIR/display" 2>"$XT_DIR/xvfb.log" &
+  XT_XVFB=$!
+  e2e_wait_until xt_server_ready || { cat "$XT_DIR/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
+  export DISPLAY=:$(<"$XT_DIR/display")
+  XT_SCREEN=$XT_DIR/Xvfb_screen0
+}
+
+xt_server_ready() { [[ $(<"$XT_DIR/display") == *[0-9] ]] 2>/dev/null && [[ -e $XT_DIR/Xvfb_screen0 ]]; }
+
+xt_cleanup() {
+  xt_stop
+  if [[ -n $XT_XVFB ]]; then
+    kill "$XT_XVFB" 2>/dev/null
+    wait "$XT_XVFB" 2>/dev/null
+    XT_XVFB=""
+  fi
+}
+
+# xt_start THEME COMMAND: xterm 80 x 25 in the theme (light or dark),
+# running the shell command COMMAND (e2e_pane_command gives the program's),
+# with the options in XT_OPTIONS; it has the keyboard's focus. An xterm
+# still running from an earlier start is ended first.
+xt_start() {
+  xt_stop
+  local -a theme
+  case $1 in
+    light) theme=() ;;  # xterm's own default
+    dark) theme=(-fg "$XT_DARK_FG" -bg "$XT_DARK_BG") ;;
+    *) e2e_fail "no theme $1" ;;
+  esac
+  XT_THEME=$1
+  # xterm's colours are in the ANSI order, where red and blue trade places.
+  local -a palette=()
+  local i pc
+  for i in "${!XT_PALETTE[@]}"; do
+    pc=$(( (i & 8) | (i & 1) << 2 | (i & 2) | (i & 4) >> 2 ))
+    palette+=(-xrm "*color$i: #${XT_PALETTE[pc]}")
+  done
+  XT_PRINT=$XT_DIR/print
+  : > "$XT_PRINT"
+  xterm -b 0 -bw 0 -geometry 80x25+0+0 -fa "$XT_FONT" -fs 12 "${theme[@]}" "${palette[@]}" \
+    -xrm "*cursorColor: $XT_CURSOR" \
+    -xrm "*printerCommand: cat >> $(printf '%q' "$XT_PRINT")" \
+    -xrm '*printAttributes: 2' -xrm '*printerExtent: true' -xrm '*printerFormFeed: true' \
+    -xrm '*VT100.translations: #override <Key>Print: print()' \
+    "${XT_OPTIONS[@]}" -e sh -c "$2" 2>"$XT_DIR/xterm.log" &
+  XT_PID=$!
+  local geometry
+  geometry=$(xdotool search --sync --onlyvisible --pid "$XT_PID" 2>/dev/null | head -n 1)
+  XT_WINDOW=$geometry
+  [[ -n $XT_WINDOW ]] || { cat "$XT_DIR/xterm.log" >&2; e2e_fail "xterm did not open its window"; }
+  xdotool windowfocus --sync "$XT_WINDOW" || e2e_fail "xterm did not take the focus"
+  eval "$(xdotool getwindowgeometry --shell "$XT_WINDOW")"
+  XT_GEOMETRY="$X $Y $WIDTH $HEIGHT"
+  (( WIDTH % 80 == 0 && HEIGHT % 25 == 0 )) || e2e_fail "xterm's window is $WIDTH x $HEIGHT pixels"
+}
+
+# xt_stop: ends xterm (which hangs up on what runs in it).
+xt_stop() {
+  [[ -n $XT_PID ]] || return 0
+  kill "$XT_PID" 2>/dev/null
+  wait "$XT_PID" 2>/dev/null
+  XT_PID=""
+  XT_WINDOW=""
+}
+
+# xt_keys KEY...: key presses as xdotool names them (Return, space, F1,
+# ctrl+Left, alt+a, ...), typed on xterm's keyboard.
+xt_keys() { xdotool key --delay 20 "$@"; }
+
+# xt_print: xterm's print of its screen: 25 lines, each cell's colours as
+# SGR attributes before its glyph. The Print key asks for it: a key of the
+# server's own keyboard map (a key that xdotool had to map for the moment
+# may reach xterm once the map is back, and print nothing).
+xt_print() {
+  local before after try deadline
+  for try in 1 2 3; do
+    before=$(stat -c %s "$XT_PRINT")
+    xdotool key Print
+    # The page is complete at its form feed.
+    deadline=$(( $(date +%s%N) + 3000000000 ))
+    while (( $(date +%s%N) < deadline )); do
+      after=$(stat -c %s "$XT_PRINT")
+      if (( after > before )) && [[ $(tail -c 1 "$XT_PRINT" | od -An -c) == *'\f'* ]]; then
+        # The last page, should a late one have come too.
+        tail -c +$((before + 1)) "$XT_PRINT" | awk 'BEGIN { RS = "\f" } { page = $0 } END { printf "%s", page }' |
+          sed -e 's/\x1b#[0-9]//g; s/\r$//'
+        return 0
+      fi
+      sleep 0.02
+    done
+  done
+  e2e_log "xterm did not print its screen"
+  return 1
+}
+
+# e2e_capture [-e]: as lib.sh's, from xterm's print of its screen.
+e2e_capture() {
+  if [[ ${1:-} == -e ]]; then
+    xt_print
+  else
+    xt_print | sed -e 's/\x1b\[[0-9;:]*m//g'
+  fi
+}
+
+e2e_show_screen() {
+  [[ -n $XT_PID ]] || return 0
+  e2e_log "---- xterm's screen (80 x 25) ----"
+  e2e_capture | cat -n >&2
+  e2e_log "----------------------------------"
+}
+
+# xt_framebuffer COMMAND ARGS...: framebuffer.py on xterm's cells.
+xt_framebuffer() {
+  # shellcheck disable=SC2086
+  "$E2E_PY" "$E2E_HERE/framebuffer.py" "$XT_SCREEN" $XT_GEOMETRY "$@"
+}
+
+# xt_cursor: where the cursor shows ("ROW COLUMN"), or "hidden".
+xt_cursor() { xt_framebuffer cursor "$XT_CURSOR"; }
+
+# xt_check_cursor ROW COLUMN | hidden: waits until the cursor shows there.
+xt_cursor_is() { [[ $(xt_cursor) == "$*" ]]; }
+xt_check_cursor() {
+  e2e_wait_until -t 2 xt_cursor_is "$@" || e2e_fail "the cursor is at \"$(xt_cursor)\", not \"$*\""
+}
+
+# xt_colours ROWS FROM TO: the colours (#rrggbb) of the pixels of those
+# cells.
+xt_colours() { xt_framebuffer colours "$@"; }
+
+# xt_check_pixels ROWS FROM TO COLOUR...: waits until the pixels of those
+# cells are all of the colours given (and of each of them).
+xt_pixels_are() {
+  local want
+  want=$(printf '%s\n' "${@:4}" | sort -u | tr '\n' ' ')
+  [[ "$(xt_colours "$1" "$2" "$3") " == "$want" ]]
+}
+xt_check_pixels() {
+  e2e_wait_until -t 2 xt_pixels_are "$@" \
+    || e2e_fail "rows $1, columns $2 to $3 show the colours $(xt_colours "$1" "$2" "$3"), not ${*:4}"
+}
+
+# The theme's own colours, for the pixel checks.
+xt_theme_fg() { if [[ $XT_THEME == light ]]; then echo "$XT_LIGHT_FG"; else echo "$XT_DARK_FG"; fi; }
+xt_theme_bg() { if [[ $XT_THEME == light ]]; then echo "$XT_LIGHT_BG"; else echo "$XT_DARK_BG"; fi; }

@@ -1,0 +1,79 @@
+#!/bin/bash
+# The program in a real terminal emulator, xterm, with a light theme (its
+# default, black on white) in the 16 colours and with a dark one in 24-bit
+# colour (COLORTERM=truecolor). In each: the menu, an item panel, the
+# extraction command's output and the screen after Q, read back from
+# xterm's own print of its screen (every cell's glyph and colours) and from
+# the pixels it shows (the cursor, and the colours a person sees):
+#   - the menu and the panel are exact, the cursor hidden;
+#   - the command's plain text is light grey on black, as on the PC, not in
+#     the theme's colours; its own colours are its own; the cursor waits at
+#     the Return prompt;
+#   - after Q the screen is empty in the theme's colours, the shell's prompt
+#     at the top left.
+# Arguments: torvanel-menu, torvanel-command.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/xterm_lib.sh"
+e2e_init "$1"
+[[ -n ${2:-} && -x $2 ]] || { e2e_log "usage: $0 torvanel-menu torvanel-command"; exit 2; }
+COMMAND=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+xt_init
+
+e2e_make_pix
+e2e_make_colour_item
+
+# PC colours as xterm shows them (its 16 colours are the VGA palette).
+BLACK="#${XT_PALETTE[0]}" RED="#${XT_PALETTE[4]}" GREY="#${XT_PALETTE[7]}"
+BLUE="#${XT_PALETTE[1]}" YELLOW="#${XT_PALETTE[14]}"
+
+for theme in light dark; do
+  E2E_ENV=("COMSPEC=$COMMAND")
+  [[ $theme == dark ]] && E2E_ENV+=(COLORTERM=truecolor)
+  xt_start "$theme" "$(e2e_pane_command)"
+  fg=$(xt_theme_fg) bg=$(xt_theme_bg)
+
+  E2E_NAME="xterm_screens ($theme: the menu)"
+  e2e_wait_text "$E2E_HOWTO"
+  xt_keys space
+  e2e_wait_text "$E2E_OFFERS"
+  xt_keys m
+  e2e_wait_image
+  xt_check_cursor hidden
+  xt_check_pixels 3 22 35 "$YELLOW" "$BLUE"  # "yellow on blue"
+
+  E2E_NAME="xterm_screens ($theme: the item panel)"
+  xt_keys 3
+  e2e_wait_text "$E2E_QUESTION"
+  e2e_check_panel "about item three"
+  e2e_check_colours 3-24 2 79 14 4
+  xt_check_cursor hidden
+  xt_check_pixels 1 1 80 "$YELLOW" "$RED"
+
+  E2E_NAME="xterm_screens ($theme: the command's text)"
+  xt_keys y
+  e2e_wait_text "$E2E_FIELD_TITLE"
+  xt_keys Return
+  e2e_wait_text "$E2E_RETURN_PROMPT"
+  e2e_check_command_colours
+  xt_check_cursor 25 18
+  xt_check_pixels 1 1 80 "$GREY" "$BLACK"
+  xt_check_pixels 2 7 17 "$fg" "$bg"  # "AFTER RESET"
+
+  E2E_NAME="xterm_screens ($theme: after Q)"
+  xt_keys Return
+  e2e_wait_image
+  xt_keys q
+  e2e_wait_end 0
+  e2e_wait_prompt
+  e2e_check_stty
+  [[ $(e2e_row 1) == "$E2E_PROMPT"* ]] || e2e_fail "the prompt is not at the top left"
+  e2e_check_blank_except '^e2e\$ *$'
+  e2e_check_colours 1-25 1 80 - -
+  xt_check_cursor 1 $((${#E2E_PROMPT} + 1))
+  xt_check_pixels 1 1 4 "$fg" "$bg"  # "e2e$"
+  xt_check_pixels 1 7 80 "$bg"
+  xt_check_pixels 2-25 1 80 "$bg"
+  xt_stop
+done
+E2E_NAME=xterm_screens
+e2e_pass
