@@ -315,25 +315,22 @@ E2E_OFFERS="SUBSCRIPTION OFFERS"
 e2e_showing() { e2e_screen_has "$1"; }
 e2e_at_menu() { e2e_screen_has "$E2E_MENU_MARK"; }
 e2e_past_howto() {
-  local s
-  s=$(e2e_capture)
-  [[ $s == *"$E2E_OFFERS"* || $s == *"$E2E_MENU_MARK"* ]] || e2e_ended
+  e2e_screen_has "$E2E_OFFERS" || e2e_screen_has "$E2E_MENU_MARK" || e2e_ended
 }
 e2e_past_offers() { ! e2e_screen_has "$E2E_OFFERS" || e2e_ended; }
 e2e_started() {
-  local s
-  s=$(e2e_capture)
-  [[ $s == *"$E2E_HOWTO"* || $s == *"$E2E_MENU_MARK"* ]] || e2e_ended
+  e2e_screen_has "$E2E_HOWTO" || e2e_screen_has "$E2E_MENU_MARK" || e2e_ended
 }
 
 # e2e_press_until KEY CONDITION: sends the key, and sends it again while the
-# condition has not come within a second (a screen may drop keys typed
-# before its text is complete).
+# condition has not come within E2E_PRESS_WAIT seconds (a screen may drop
+# keys typed before its text is complete).
+E2E_PRESS_WAIT=${E2E_PRESS_WAIT:-1}
 e2e_press_until() {
   local key=$1 cond=$2 _
   for _ in 1 2 3 4 5; do
     e2e_keys "$key"
-    e2e_wait_until -t 1 "$cond" && return 0
+    e2e_wait_until -t "$E2E_PRESS_WAIT" "$cond" && return 0
   done
   return 1
 }

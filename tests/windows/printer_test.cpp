@@ -24,6 +24,9 @@ using testing_support::WriteFile;
 using namespace std::chrono_literals;
 
 constexpr auto kShortPatience = 300ms;
+// For a command that takes its job and ends: Wine may take seconds to start
+// one on a busy machine, and a short patience would call that not ready.
+constexpr auto kLongPatience = 30s;
 
 // A print command running the helper (copied to the current directory).
 std::string HelperCommand(const std::string& arguments) {
@@ -61,7 +64,7 @@ TEST(Printer, APrintCommandGetsTheJobOnItsInput) {
   TempDir dir;
   ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("copy printed.txt").c_str());
   const std::string form(5000, 'x');  // more than a pipe holds at once
-  EXPECT_EQ(Print(form), "");
+  EXPECT_EQ(Print(form, kLongPatience), "");
   // A line end after every 80 columns, and the line's own.
   std::string expected;
   for (std::size_t i = 0; i < form.size(); i += 80) {
@@ -75,7 +78,7 @@ TEST(Printer, APrintCommandGetsTheJobOnItsInput) {
 TEST(Printer, AFailingPrintCommandSaysItsStatusAndWhatItSaid) {
   TempDir dir;
   ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("fail 3 \"out of paper\"").c_str());
-  EXPECT_EQ(Print("ORDER FORM"),
+  EXPECT_EQ(Print("ORDER FORM", kLongPatience),
             "print command: exited with status 3 (set TORVANEL_PRINTER) / out of paper\n");
 }
 

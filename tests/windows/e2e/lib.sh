@@ -21,6 +21,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/lib.sh"
 # A Windows program starts in a tenth of a second with the server running;
 # without it, the first start sets Wine up.
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}
+# A key reaches the program through Wine's console, which can take seconds
+# on a busy machine: a key is sent again only after that.
+E2E_PRESS_WAIT=${E2E_PRESS_WAIT:-4}
 
 # win_init MENU.exe CONSOLE-DUMP.exe: e2e_init, and the pane runs the
 # program through wine.
