@@ -154,19 +154,34 @@ TEST(MenuLoop, QOrQEndsWithAClearedScreen) {
   }
 }
 
-TEST(MenuLoop, ItemKeysShowTheItemAndRepaintTheMenu) {
+// Each item key shows that item's own description in the panel, and N
+// brings back the menu exactly as first painted.
+class ItemKey : public ::testing::TestWithParam<char> {};
+
+TEST_P(ItemKey, ShowsItsOwnDescriptionAndThenRepaintsTheMenu) {
+  const char item = GetParam();
   TempDir dir;
   WriteFile("SCREEN.PIX", BusyImage());
-  for (char item = '1'; item <= '6'; ++item) {
-    WriteFile(std::string(1, item) + ".TXT", "About this item\r\n");
+  for (char other = '1'; other <= '6'; ++other) {
+    WriteFile(std::string(1, other) + ".TXT", std::string("Description of item ") + other + "\r\n");
   }
   VirtualConsole vc;
-  PastStartScreens(vc);
-  for (char item = '1'; item <= '6'; ++item) vc.Key(std::string(1, item)).Pause().Keys("n").Pause();
+  PastStartScreens(vc).Pause().Key(std::string(1, item)).Pause().Keys("n").Pause();
   const RunResult r = RunProgram(vc, app::RunMenu);
   EXPECT_TRUE(r.script_ended);
+  // The wait for Y or N: the panel with this item's description.
+  bool panel_shown = false;
+  for (const Screen::Memory& m : vc.waits()) {
+    if (RowText(m, 25, 26, 54) != " Extract from archive? (Y/N) ") continue;
+    panel_shown = true;
+    EXPECT_EQ(RowText(m, 2, 3, 23), std::string("Description of item ") + item);
+  }
+  EXPECT_TRUE(panel_shown) << "key " << item << " showed no panel";
   EXPECT_EQ(MemoryBytes(LastScreen()), BusyImage());  // the repaint equals the first paint
 }
+
+INSTANTIATE_TEST_SUITE_P(, ItemKey, ::testing::Values('1', '2', '3', '4', '5', '6'),
+                         [](const auto& info) { return std::string("Key") + info.param; });
 
 TEST(MenuLoop, ABreakTakesEffectAtTheNextKeyAndLeavesTheScreen) {
   TempDir dir;

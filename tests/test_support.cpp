@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +66,10 @@ console::RunResult RunProgram(console::VirtualConsole& vc, const std::function<v
       result.failure = end->failure;
     }
   } catch (const console::ScriptEnd&) {
+    result.script_ended = true;
+  } catch (const console::BusyWait&) {
+    ADD_FAILURE() << "the program polled the keyboard " << console::VirtualConsole::kMaxPollsWithoutWait
+                  << " times without waiting: a busy wait";
     result.script_ended = true;
   } catch (const console::Failure&) {
     result.failed = true;
