@@ -81,11 +81,17 @@ struct Outcome {
   std::vector<Screen::Memory> waits;
 };
 
+// The message alone on row 1, everything else blank light grey on black,
+// the output position at the start of row 2.
 void ExpectErrorScreen(const RunResult& r) {
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(RowText(LastScreen(), 1), testing_support::ErrorRow());
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(LastScreen(), row), std::string(80, ' '));
+  const Screen& s = LastScreen();
+  EXPECT_EQ(RowText(s, 1), testing_support::ErrorRow());
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
+  EXPECT_EQ(s.AttrAt(25, 80), 0x07);
+  EXPECT_EQ(s.row(), 2);
+  EXPECT_EQ(s.column(), 1);
 }
 
 // ---- The menu picture ----
@@ -99,9 +105,11 @@ struct ImageCase {
   const char* why;                     // what the error screen's end says on standard error
   const char* skip_as_root = nullptr;  // why the case says nothing when run as root
   bool needs_proc = false;
+  bool creates_empty = false;  // a missing picture is left behind empty
 };
 
 std::vector<ImageCase> ImageCases() {
+  auto plain = [](std::size_t size) { return [size] { WriteFile("SCREEN.PIX", Image(size)); }; };
   auto stored = [](std::size_t size) {
     return [size] {
       fs::create_directory("store");
@@ -110,7 +118,16 @@ std::vector<ImageCase> ImageCases() {
     };
   };
   return {
+      {"Missing", [] {}, Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes", nullptr, false,
+       true},
+      {"Empty", plain(0), Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
+      {"OneCell", plain(2), Expect::kError, "SCREEN.PIX: 2 bytes, a menu picture needs 4,000"},
+      {"ShortByOne", plain(3999), Expect::kError, "SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000"},
+      {"Exactly4000Bytes", plain(4000), Expect::kShown, ""},
+      {"Longer4001Bytes", plain(4001), Expect::kShown, ""},
+      {"Longer9000Bytes", plain(9000), Expect::kShown, ""},
       {"Fifo", [] { MakeFifo("SCREEN.PIX"); }, Expect::kError, "SCREEN.PIX: not a regular file"},
+      {"Directory", [] { fs::create_directory("SCREEN.PIX"); }, Expect::kError, "SCREEN.PIX: a directory, not a file"},
       {"DanglingSymlinkIsNotCreatedThrough", [] { Link("store/none.pix", "SCREEN.PIX"); }, Expect::kError,
        "SCREEN.PIX: No such file or directory"},
       {"SymlinkLoop", [] { Link("SCREEN.PIX", "SCREEN.PIX"); }, Expect::kError,
@@ -188,6 +205,10 @@ TEST_P(BadImageFile, EndsShownOrOnTheErrorScreenAndChangesNothing) {
     EXPECT_EQ(r.failure.what, c.why);
   }
   chmod(".", 0755);
+  if (c.creates_empty) {
+    EXPECT_EQ(ReadFile("SCREEN.PIX"), "");
+    EXPECT_TRUE(fs::remove("SCREEN.PIX"));
+  }
   EXPECT_EQ(TakeSnapshot(), before);
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
@@ -11,7 +10,6 @@
 
 using namespace console;
 using testing_support::LastScreen;
-using testing_support::ReadFile;
 using testing_support::RowText;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -34,19 +32,7 @@ std::string MemoryBytes(const Screen& s) { return std::string(s.memory().begin()
 // Leaves the two start-up screens: any key, then M for the menu.
 VirtualConsole& PastStartScreens(VirtualConsole& vc) { return vc.Pause().Keys(" M"); }
 
-TEST(MenuImage, ExactlyTheFileIsShownAndLongerFilesAreCut) {
-  for (std::size_t size : {4000u, 4001u, 9000u}) {
-    TempDir dir;
-    const std::string image = BusyImage(size);
-    WriteFile("SCREEN.PIX", image);
-    VirtualConsole vc;
-    PastStartScreens(vc);
-    const RunResult r = RunProgram(vc, app::RunMenu);
-    EXPECT_TRUE(r.script_ended) << size;  // waiting in the menu
-    EXPECT_EQ(MemoryBytes(LastScreen()), image.substr(0, 4000)) << size;
-    EXPECT_EQ(ReadFile("SCREEN.PIX"), image);  // never written
-  }
-}
+// Pictures of every size and kind, and what they end in: bad_files_test.cpp.
 
 TEST(MenuImage, AttributesDecodeToColoursThatRepaintTheSameByte) {
   TempDir dir;
@@ -67,53 +53,6 @@ TEST(MenuImage, AttributesDecodeToColoursThatRepaintTheSameByte) {
   EXPECT_EQ(LastScreen().AttrAt(1, 1), 0x1E);
   EXPECT_EQ(LastScreen().AttrAt(1, 2), 0x8F);
   EXPECT_EQ(LastScreen().AttrAt(1, 3), 0xF0);
-}
-
-struct BadImage {
-  const char* name;
-  int size;  // -1: no file
-};
-
-class BadMenuImage : public ::testing::TestWithParam<BadImage> {};
-
-TEST_P(BadMenuImage, EndsOnTheErrorScreen) {
-  TempDir dir;
-  if (GetParam().size >= 0) WriteFile("SCREEN.PIX", BusyImage(static_cast<std::size_t>(GetParam().size)));
-  VirtualConsole vc;
-  PastStartScreens(vc).Keys("Q");
-  const RunResult r = RunProgram(vc, app::RunMenu);
-  ASSERT_TRUE(r.ended);
-  EXPECT_EQ(r.status, 1);
-  const Screen& s = LastScreen();
-  EXPECT_EQ(RowText(s, 1), testing_support::ErrorRow());
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
-  EXPECT_EQ(s.AttrAt(25, 80), 0x07);
-  EXPECT_EQ(s.row(), 2);
-  EXPECT_EQ(s.column(), 1);
-  // A missing image is created empty, and nothing else is written.
-  EXPECT_EQ(ReadFile("SCREEN.PIX").size(), static_cast<std::size_t>(std::max(0, GetParam().size)));
-}
-
-INSTANTIATE_TEST_SUITE_P(, BadMenuImage,
-                         ::testing::Values(BadImage{"missing", -1}, BadImage{"empty", 0},
-                                           BadImage{"one_cell", 2}, BadImage{"short_by_one", 3999}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MenuImage, ADirectoryOrAnUncreatableImageIsAnError) {
-  {
-    TempDir dir;
-    mkdir("SCREEN.PIX", 0755);
-    VirtualConsole vc;
-    PastStartScreens(vc);
-    EXPECT_EQ(RunProgram(vc, app::RunMenu).status, 1);
-  }
-  if (geteuid() != 0) {  // root may write anywhere
-    TempDir dir;
-    chmod(".", 0555);
-    VirtualConsole vc;
-    PastStartScreens(vc);
-    EXPECT_EQ(RunProgram(vc, app::RunMenu).status, 1);
-  }
 }
 
 TEST(MenuImage, FoundWhateverTheLetterCaseOnDisk) {
