@@ -81,11 +81,17 @@ struct Outcome {
   std::vector<Screen::Memory> waits;
 };
 
+// The message alone on row 1, everything else blank light grey on black,
+// the output position at the start of row 2.
 void ExpectErrorScreen(const RunResult& r) {
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(RowText(LastScreen(), 1), testing_support::ErrorRow());
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(LastScreen(), row), std::string(80, ' '));
+  const Screen& s = LastScreen();
+  EXPECT_EQ(RowText(s, 1), testing_support::ErrorRow());
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
+  EXPECT_EQ(s.AttrAt(25, 80), 0x07);
+  EXPECT_EQ(s.row(), 2);
+  EXPECT_EQ(s.column(), 1);
 }
 
 // ---- The menu picture ----
@@ -102,6 +108,7 @@ struct ImageCase {
 };
 
 std::vector<ImageCase> ImageCases() {
+  auto plain = [](std::size_t size) { return [size] { WriteFile("SCREEN.PIX", Image(size)); }; };
   auto stored = [](std::size_t size) {
     return [size] {
       fs::create_directory("store");
@@ -110,7 +117,11 @@ std::vector<ImageCase> ImageCases() {
     };
   };
   return {
+      {"Exactly4000Bytes", plain(4000), Expect::kShown, ""},
+      {"Longer4001Bytes", plain(4001), Expect::kShown, ""},
+      {"Longer9000Bytes", plain(9000), Expect::kShown, ""},
       {"Fifo", [] { MakeFifo("SCREEN.PIX"); }, Expect::kError, "SCREEN.PIX: not a regular file"},
+      {"Directory", [] { fs::create_directory("SCREEN.PIX"); }, Expect::kError, "SCREEN.PIX: a directory, not a file"},
       {"DanglingSymlinkIsNotCreatedThrough", [] { Link("store/none.pix", "SCREEN.PIX"); }, Expect::kError,
        "SCREEN.PIX: No such file or directory"},
       {"SymlinkLoop", [] { Link("SCREEN.PIX", "SCREEN.PIX"); }, Expect::kError,

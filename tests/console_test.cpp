@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 
 using namespace console;
+using testing_support::CapturePrinter;
 using testing_support::RowText;
 using testing_support::RunProgram;
 
@@ -242,6 +246,45 @@ TEST(Keys, ReadLineEchoesAndEdits) {
   EXPECT_EQ(RowText(s, 25, 1, 20), " Press Return... o! ");
   EXPECT_EQ(s.row(), 24);
   EXPECT_FALSE(s.cursor_visible());
+}
+
+// The printer's line of 80 columns: a text that does not fit in the rest of
+// the line (and fits in a line) starts a new one; a line break follows at
+// once when the column reaches 80; control bytes take no column; a printer
+// line end starts the count again.
+TEST(Printer, TheLineOf80ColumnsBreaksAsThePcPrinterDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // "\n" alone: EndPrintLine
+    std::string sent;
+  };
+  const std::string a79(79, 'a'), a80(80, 'a'), b2(2, 'b');
+  const std::vector<Case> cases = {
+      {"ExactlyColumn80BreaksOnceAfterIt", {a80, "x"}, a80 + "\r\nx"},
+      {"ExactlyColumn80AfterAnother", {a79, "b"}, a79 + "b\r\n"},
+      {"OneTooManyStartsANewLineFirst", {a79, b2}, a79 + "\r\n" + b2},
+      {"ControlBytesTakeNoColumn", {a79, "\f", "b", "c"}, a79 + "\fb\r\nc"},
+      {"LongerThanALineIsNotMovedButBrokenAt80",
+       {a79, a80 + "cc"},
+       a79 + "a\r\n" + std::string(79, 'a') + "c\r\nc"},
+      {"ALineEndStartsTheCountAgain", {a79, "\n", a79, "b"}, a79 + "\r\n" + a79 + "b\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sink = std::make_shared<std::string>();
+    VirtualConsole vc;
+    RunProgram(vc, [&] {
+      SetPrinter(std::make_unique<CapturePrinter>(sink));
+      for (const std::string& text : c.texts) {
+        if (text == "\n") {
+          EndPrintLine();
+        } else {
+          PrintText(text);
+        }
+      }
+    });
+    EXPECT_EQ(*sink, c.sent);
+  }
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "info/order_form.h"
 #include "info/start_screens.h"
 #include "test_support.h"
+#include "testkit/sha256.h"
 
 using namespace console;
+using testing_support::CapturePrinter;
 using testing_support::LastScreen;
 using testing_support::RowText;
 using testing_support::RunProgram;
@@ -23,18 +25,6 @@ namespace {
 const char kPound = static_cast<char>(156);
 
 // ---- Test printers ----
-
-// Keeps every byte sent, in a buffer the test still holds after the console
-// has dropped the printer.
-class CapturePrinter : public Printer {
- public:
-  explicit CapturePrinter(std::shared_ptr<std::string> sink) : sink_(std::move(sink)) {}
-  void Send(std::string_view bytes) override { sink_->append(bytes); }
-  void Finish() override {}
-
- private:
-  std::shared_ptr<std::string> sink_;
-};
 
 // Takes `good_sends` sends, then fails like a printer that has gone off line.
 class FailingPrinter : public Printer {
@@ -438,6 +428,60 @@ TEST_F(StartUpWithMenu, UnusablePrinterEndsOnTheErrorScreen) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(RowText(LastScreen(), 1, 1, 54), "Sorry, an error has occured while running this program");
   }
+}
+
+// ---- The fixed texts, byte for byte ----
+//
+// The tests above take their expected texts from the program's own tables,
+// so they see lengths and places, not a wrong character. These digests are
+// of outputs checked once against the printed tables of the texts (the
+// order form's 56 lines; the information items; the frames and colours of
+// the two screens; the loading line), so a changed byte anywhere fails.
+
+std::string MemoryBytes(const Screen::Memory& m) { return std::string(m.begin(), m.end()); }
+
+TEST(FixedTexts, PrintedFormAndStartScreensAreExactlyAsListed) {
+  EXPECT_EQ(testkit::Sha256(PrintForm()), "117f4a2eb17ce7c11ddc66412f945d5d5b0329b75fe70c65bfa1aa4e0ad2ae61");
+
+  VirtualConsole how;
+  RunProgram(how, [] {
+    SetColours(7, 0);
+    ClearScreen();
+    info::ShowHowToUse();
+  });
+  ASSERT_FALSE(how.waits().empty());
+  EXPECT_EQ(testkit::Sha256(MemoryBytes(how.waits().front())),
+            "29cd963e9f9b553392f342cc64adc499fc544268b1d91003fd22188d09db4916");
+
+  VirtualConsole offers;
+  RunProgram(offers, [] { info::ShowOffers(); });
+  ASSERT_FALSE(offers.waits().empty());
+  EXPECT_EQ(testkit::Sha256(MemoryBytes(offers.waits().front())),
+            "f65fb7ec6fa48b60bbb8dcff564c7ceecf2c1a27c2e60019a45ef88e91c4d84d");
+}
+
+// The loading line, shown while SCREEN.PIX is read: yellow on blue on a
+// screen cleared to light grey on black.
+TEST(FixedTexts, TheLoadingScreenIsExactlyAsListed) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile("SCREEN.PIX", std::string(4000, '\x07'));
+  VirtualConsole vc;
+  vc.Pause().Keys(" M");
+  RunProgram(vc, app::RunMenu);
+  bool shown = false;
+  for (const Screen::Memory& m : vc.frames()) {
+    if (RowText(m, 10, 26, 53) != " Torvanel menu v3.1 loading ") continue;
+    shown = true;
+    EXPECT_EQ(testkit::Sha256(MemoryBytes(m)), "6080da23c2c323665bfaef662f377f87711cafa3e642795d36fea46d192a1f90");
+  }
+  EXPECT_TRUE(shown) << "the loading line was never shown";
+}
+
+TEST(FixedTexts, TheDigestIsSha256) {
+  EXPECT_EQ(testkit::Sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(testkit::Sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(testkit::Sha256(std::string(1000, 'a')),
+            "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
 }
 
 }  // namespace

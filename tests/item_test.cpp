@@ -158,31 +158,34 @@ TEST(ItemViewer, OnlyYAndNAnswer) {
   }
 }
 
+// Y, the destination, Return: the command is the item key, one space and
+// the destination exactly as accepted, with nothing added, run once with
+// the terminal lent; the entry keeps the destination.
 TEST(ItemViewer, ExtractionCommandIsTheKeyAndTheDestination) {
-  TempDir dir;
-  FakeInterpreter comspec(dir);
-  WriteFile("3.TXT", "Text\r\n");
-  SetDefaultPaths();
-  VirtualConsole vc;
-  vc.Keys("y\r\r");
-  const RunResult r = RunProgram(vc, [] { install::ShowItem("3"); });
-  EXPECT_FALSE(r.failed || r.ended || r.script_ended);
-  EXPECT_EQ(comspec.log(), Logged({"3 c:\\glyphs"}));
-  EXPECT_EQ(vc.lends(), 1);
-}
-
-TEST(ItemViewer, DestinationReachesTheCommandUnchanged) {
-  TempDir dir;
-  FakeInterpreter comspec(dir);
-  WriteFile("3.TXT", "Text\r\n");
-  SetDefaultPaths();
-  const std::string destination = "d:\\my  dir $HOME & 'x' (y) !%~^ ";
-  VirtualConsole vc;
-  vc.Key("y").Keys(std::string(9, '\b')).Keys(destination).Keys("\r\r");
-  const RunResult r = RunProgram(vc, [] { install::ShowItem("3"); });
-  EXPECT_FALSE(r.failed || r.ended || r.script_ended);
-  EXPECT_EQ(comspec.log(), Logged({"3 " + destination}));
-  EXPECT_EQ(install::DefaultPath[3], destination);
+  struct Case {
+    const char* name;
+    std::string typed;  // after Y, before Return: the field's editing
+    std::string destination;
+  };
+  const std::string shell = "d:\\my  dir $HOME & 'x' (y) !%~^ ";
+  const std::vector<Case> cases = {
+      {"TheOfferedDefault", "", "c:\\glyphs"},
+      {"EditedWithSpacesAndShellCharacters", std::string(9, '\b') + shell, shell},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FakeInterpreter comspec(dir);
+    WriteFile("3.TXT", "Text\r\n");
+    SetDefaultPaths();
+    VirtualConsole vc;
+    vc.Key("y").Keys(c.typed).Keys("\r\r");
+    const RunResult r = RunProgram(vc, [] { install::ShowItem("3"); });
+    EXPECT_FALSE(r.failed || r.ended || r.script_ended);
+    EXPECT_EQ(comspec.log(), Logged({"3 " + c.destination}));
+    EXPECT_EQ(install::DefaultPath[3], c.destination);
+    EXPECT_EQ(vc.lends(), 1);
+  }
 }
 
 TEST(ItemViewer, AcceptedDestinationIsOfferedAgainForThatItemOnly) {

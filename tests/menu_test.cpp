@@ -35,19 +35,7 @@ std::string MemoryBytes(const Screen& s) { return std::string(s.memory().begin()
 // Leaves the two start-up screens: any key, then M for the menu.
 VirtualConsole& PastStartScreens(VirtualConsole& vc) { return vc.Pause().Keys(" M"); }
 
-TEST(MenuImage, ExactlyTheFileIsShownAndLongerFilesAreCut) {
-  for (std::size_t size : {4000u, 4001u, 9000u}) {
-    TempDir dir;
-    const std::string image = BusyImage(size);
-    WriteFile("SCREEN.PIX", image);
-    VirtualConsole vc;
-    PastStartScreens(vc);
-    const RunResult r = RunProgram(vc, app::RunMenu);
-    EXPECT_TRUE(r.script_ended) << size;  // waiting in the menu
-    EXPECT_EQ(MemoryBytes(LastScreen()), image.substr(0, 4000)) << size;
-    EXPECT_EQ(ReadFile("SCREEN.PIX"), image);  // never written
-  }
-}
+// Pictures of every size and kind, and what they end in: bad_files_test.cpp.
 
 TEST(MenuImage, AttributesDecodeToColoursThatRepaintTheSameByte) {
   TempDir dir;
@@ -72,7 +60,8 @@ TEST(MenuImage, AttributesDecodeToColoursThatRepaintTheSameByte) {
 
 struct BadImage {
   const char* name;
-  int size;  // -1: no file
+  int size;         // -1: no file
+  const char* why;  // what standard error is told
 };
 
 class BadMenuImage : public ::testing::TestWithParam<BadImage> {};
@@ -85,6 +74,7 @@ TEST_P(BadMenuImage, EndsOnTheErrorScreen) {
   const RunResult r = RunProgram(vc, app::RunMenu);
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.failure.what, GetParam().why);
   EXPECT_FALSE(r.cleared);  // the error screen stays to be read
   const Screen& s = LastScreen();
   EXPECT_EQ(RowText(s, 1), testing_support::ErrorRow());
@@ -97,8 +87,11 @@ TEST_P(BadMenuImage, EndsOnTheErrorScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, BadMenuImage,
-                         ::testing::Values(BadImage{"missing", -1}, BadImage{"empty", 0},
-                                           BadImage{"one_cell", 2}, BadImage{"short_by_one", 3999}),
+                         ::testing::Values(
+                             BadImage{"missing", -1, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
+                             BadImage{"empty", 0, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
+                             BadImage{"one_cell", 2, "SCREEN.PIX: 2 bytes, a menu picture needs 4,000"},
+                             BadImage{"short_by_one", 3999, "SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuImage, ADirectoryOrAnUncreatableImageIsAnError) {
@@ -159,19 +152,34 @@ TEST(MenuLoop, QOrQEndsWithAClearedScreen) {
   }
 }
 
-TEST(MenuLoop, ItemKeysShowTheItemAndRepaintTheMenu) {
+// Each item key shows that item's own description in the panel, and N
+// brings back the menu exactly as first painted.
+class ItemKey : public ::testing::TestWithParam<char> {};
+
+TEST_P(ItemKey, ShowsItsOwnDescriptionAndThenRepaintsTheMenu) {
+  const char item = GetParam();
   TempDir dir;
   WriteFile("SCREEN.PIX", BusyImage());
-  for (char item = '1'; item <= '6'; ++item) {
-    WriteFile(std::string(1, item) + ".TXT", "About this item\r\n");
+  for (char other = '1'; other <= '6'; ++other) {
+    WriteFile(std::string(1, other) + ".TXT", std::string("Description of item ") + other + "\r\n");
   }
   VirtualConsole vc;
-  PastStartScreens(vc);
-  for (char item = '1'; item <= '6'; ++item) vc.Key(std::string(1, item)).Pause().Keys("n").Pause();
+  PastStartScreens(vc).Pause().Key(std::string(1, item)).Pause().Keys("n").Pause();
   const RunResult r = RunProgram(vc, app::RunMenu);
   EXPECT_TRUE(r.script_ended);
+  // The wait for Y or N: the panel with this item's description.
+  bool panel_shown = false;
+  for (const Screen::Memory& m : vc.waits()) {
+    if (RowText(m, 25, 26, 54) != " Extract from archive? (Y/N) ") continue;
+    panel_shown = true;
+    EXPECT_EQ(RowText(m, 2, 3, 23), std::string("Description of item ") + item);
+  }
+  EXPECT_TRUE(panel_shown) << "key " << item << " showed no panel";
   EXPECT_EQ(MemoryBytes(LastScreen()), BusyImage());  // the repaint equals the first paint
 }
+
+INSTANTIATE_TEST_SUITE_P(, ItemKey, ::testing::Values('1', '2', '3', '4', '5', '6'),
+                         [](const auto& info) { return std::string("Key") + info.param; });
 
 TEST(MenuLoop, ABreakTakesEffectAtTheNextKeyAndLeavesTheScreen) {
   TempDir dir;

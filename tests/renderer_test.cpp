@@ -120,8 +120,12 @@ TEST(Renderer, OneChangedCellIsOneMoveAndItsGlyph) {
   s.Write("z");
   const std::string last = renderer.Frame(s);
   vt.Feed(last);
+  // The last cell: placed absolutely, and written without scrolling the
+  // terminal (auto-wrap is off), so the rest of the picture stays.
   EXPECT_NE(last.find("\x1b[25;80H"), std::string::npos);
-  EXPECT_NE(last.find("25"), std::string::npos);
+  EXPECT_EQ(last.find('\n'), std::string::npos);
+  EXPECT_EQ(vt.At(25, 80).glyph, "z");
+  EXPECT_EQ(vt.At(10, 5).glyph, "\xe2\x98\xba");
   EXPECT_EQ(vt.Differences(s.memory()), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,12 +69,45 @@ TEST(Terminal, TakesRawModeAndGivesTheModesBackExactly) {
   EXPECT_TRUE(SameModes(pty.Modes(), before));
   const std::string end = pty.Output();
   EXPECT_NE(end.find("Bye"), std::string::npos);
-  const std::size_t restore = end.find("\x1b[0m");
-  ASSERT_NE(restore, std::string::npos);
-  const std::string tail = end.substr(restore);
-  EXPECT_NE(tail.find("\x1b[?7h"), std::string::npos);
-  EXPECT_NE(tail.find("\x1b[7;12H"), std::string::npos);
-  EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
+  // After the last frame of the screen, the whole restore and nothing else:
+  // colours reset, no update held open, the whole scroll region, auto-wrap
+  // and the cursor on, the cursor at the output position.
+  const std::string restore = "\x1b[0m\x1b[?2026l\x1b[r\x1b[?7h\x1b[7;12H\x1b[?25h";
+  const std::string frame_end = "\x1b[?2026l";
+  ASSERT_GE(end.size(), frame_end.size() + restore.size());
+  EXPECT_EQ(end.substr(end.size() - restore.size() - frame_end.size()), frame_end + restore);
+}
+
+// The program dies of a crash (SIGSEGV sent from outside) while the
+// how-to-use screen waits: its handler gives the terminal back first, with
+// the user's modes and the whole restore, and the program still dies of
+// that signal.
+TEST(Terminal, ACrashGivesTheTerminalBack) {
+  testing_support::TempDir dir;
+  Pty pty;
+  const termios before = pty.Modes();
+  const int kept = dup(pty.slave());  // to read the modes after the program is gone
+  ASSERT_GE(kept, 0);
+  pty.Start({TORVANEL_MENU}, {"TERM=xterm", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}, dir.path());
+  ASSERT_TRUE(pty.ReadUntil("HOW DO I USE THIS DISK?", 0, 100, 10000));
+  termios raw{};
+  tcgetattr(kept, &raw);
+  EXPECT_FALSE(SameModes(raw, before));
+  const std::size_t from = pty.out().size();
+  kill(pty.pid(), SIGSEGV);
+  // (The kept descriptor holds the terminal open: reading stops at the limit.)
+  const Pty::Ending ending = pty.Finish(1000);
+  EXPECT_TRUE(WIFSIGNALED(ending.status) && WTERMSIG(ending.status) == SIGSEGV);
+  termios after{};
+  tcgetattr(kept, &after);
+  close(kept);
+  EXPECT_TRUE(SameModes(after, before));
+  const std::string said = pty.out().substr(from);
+  const std::string head = "\x1b[0m\x1b[?2026l\x1b[r\x1b[?7h\x1b[";
+  ASSERT_EQ(said.substr(0, head.size()), head) << said;
+  const std::size_t place_end = said.find('H', head.size());
+  ASSERT_NE(place_end, std::string::npos);
+  EXPECT_EQ(said.substr(place_end), "H\x1b[?25h") << said;
 }
 
 TEST(Terminal, FlushWritesOnlyWhenTheScreenChanged) {
@@ -129,6 +163,31 @@ TEST(Terminal, KeysArriveDecodedAndInOrder) {
   EXPECT_LE(waits, 2);
   EXPECT_EQ(keyboard.Take(), "z");
   terminal.Close(screen);
+}
+
+// A lone Esc waits for the rest of a sequence before it counts as the Esc
+// key: 30 ms, or 100 ms over a remote link (SSH_CONNECTION set), where the
+// bytes of one key may come further apart. (Only the least wait is
+// checked: a loaded machine may make it longer, never shorter.)
+TEST(Terminal, ALoneEscWaitsLongerOverARemoteLink) {
+  struct Case {
+    const char* ssh_connection;
+    std::chrono::milliseconds wait;
+  };
+  for (const Case& c : {Case{nullptr, std::chrono::milliseconds(30)},
+                        Case{"192.0.2.1 50000 192.0.2.2 22", std::chrono::milliseconds(100)}}) {
+    SCOPED_TRACE(c.ssh_connection ? "over ssh" : "local");
+    testing_support::ScopedEnv ssh("SSH_CONNECTION", c.ssh_connection);
+    Pty pty;
+    Screen screen;
+    Terminal terminal(pty.slave(), pty.slave());
+    const auto typed = pty.Type("\x1b");
+    const Keyboard keyboard = WaitForKeys(terminal, screen, 1);
+    const auto decided = std::chrono::steady_clock::now();
+    EXPECT_EQ(Keyboard(keyboard).Take(), "\x1b");
+    EXPECT_GE(decided - typed, c.wait);
+    terminal.Close(screen);
+  }
 }
 
 TEST(Terminal, ReadsNoMoreThanTheKeyboardHasRoomFor) {

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +61,10 @@ console::RunResult RunProgram(console::VirtualConsole& vc, const std::function<v
       result.failure = end->failure;
     }
   } catch (const console::ScriptEnd&) {
+    result.script_ended = true;
+  } catch (const console::BusyWait&) {
+    ADD_FAILURE() << "the program polled the keyboard " << console::VirtualConsole::kMaxPollsWithoutWait
+                  << " times without waiting: a busy wait";
     result.script_ended = true;
   } catch (const console::Failure&) {
     result.failed = true;

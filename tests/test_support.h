@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,18 @@ std::string RowText(const console::Screen::Memory& memory, int row, int from = 1
 
 // Row 1 of the error screen: the message, padded with blanks to 80 columns.
 std::string ErrorRow();
+
+// A printer that keeps every byte sent, in a buffer the test still holds
+// after the console has dropped the printer.
+class CapturePrinter : public console::Printer {
+ public:
+  explicit CapturePrinter(std::shared_ptr<std::string> sink) : sink_(std::move(sink)) {}
+  void Send(std::string_view bytes) override { sink_->append(bytes); }
+  void Finish() override {}
+
+ private:
+  std::shared_ptr<std::string> sink_;
+};
 
 // Ends the test process after a minute, so that an operation that blocked
 // (on a FIFO or a device) fails the test instead of hanging it.

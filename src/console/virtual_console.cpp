@@ -26,9 +26,18 @@ VirtualConsole& VirtualConsole::Pause() {
   return *this;
 }
 
-void VirtualConsole::Flush(const Screen&) {}
+void VirtualConsole::Flush(const Screen& screen) {
+  if (frames_.empty() || frames_.back() != screen.memory()) frames_.push_back(screen.memory());
+}
 
 void VirtualConsole::Collect(Keyboard& keyboard) {
+  if (++polls_without_wait_ > kMaxPollsWithoutWait) throw BusyWait{};
+  Deliver(keyboard);
+}
+
+void VirtualConsole::Attend(Keyboard& keyboard) { Deliver(keyboard); }
+
+void VirtualConsole::Deliver(Keyboard& keyboard) {
   const std::vector<Step>& steps = batches_[batch_];
   while (next_ < steps.size() && !keyboard.Full()) {
     const Step& step = steps[next_++];
@@ -41,13 +50,14 @@ void VirtualConsole::Collect(Keyboard& keyboard) {
 }
 
 void VirtualConsole::Wait(Keyboard& keyboard, const Screen& screen) {
+  polls_without_wait_ = 0;
   waits_.push_back(screen.memory());
   if (next_ >= batches_[batch_].size()) {
     if (batch_ + 1 >= batches_.size()) throw ScriptEnd{};
     ++batch_;
     next_ = 0;
   }
-  Collect(keyboard);
+  Deliver(keyboard);
 }
 
 void VirtualConsole::Lend(const Screen&) { ++lends_; }

@@ -16,6 +16,10 @@ namespace console {
 
 struct ScriptEnd {};
 
+// Thrown when the program polls the keyboard again and again without ever
+// waiting: a busy wait, which on a terminal would burn the processor.
+struct BusyWait {};
+
 class VirtualConsole : public Backend {
  public:
   VirtualConsole& Key(std::string key);          // one key as ReadKey gives it
@@ -29,9 +33,17 @@ class VirtualConsole : public Backend {
   void Wait(Keyboard& keyboard, const Screen& screen) override;
   void Lend(const Screen& screen) override;
   void Reclaim(const Screen& screen) override;
+  void Attend(Keyboard& keyboard) override;
+
+  // The most polls for a key in a row, with no wait between them, before
+  // the program counts as busy waiting (BusyWait).
+  static constexpr int kMaxPollsWithoutWait = 100000;
 
   // The screen memory as it stood at each wait for input.
   const std::vector<Screen::Memory>& waits() const { return waits_; }
+  // The screen memory as each display update showed it, when it had changed
+  // since the one before.
+  const std::vector<Screen::Memory>& frames() const { return frames_; }
   int lends() const { return lends_; }
   // Keys of the script not yet handed to the program.
   std::size_t keys_left() const;
@@ -43,7 +55,11 @@ class VirtualConsole : public Backend {
   std::vector<std::vector<Step>> batches_{1};
   std::size_t batch_ = 0;  // the batch being handed out
   std::size_t next_ = 0;   // its next step
+  void Deliver(Keyboard& keyboard);
+
   std::vector<Screen::Memory> waits_;
+  std::vector<Screen::Memory> frames_;
+  int polls_without_wait_ = 0;
   int lends_ = 0;
 };
 
