@@ -164,6 +164,10 @@ const std::vector<Case>& Cases() {
        {Ext(88), Ext(103), Ext(109), Ext(135), Ext(138), Ext(139)}},
       {"shift tab", Esc("[Z"), {Ext(15)}},
       {"ctrl tab by modifyOtherKeys and csi u", Esc("[27;5;9~") + Esc("[9;5u"), {Ext(148), Ext(148)}},
+      {"ctrl 2, 6 and - by modifyOtherKeys and csi u, as their shifted keys",
+       Esc("[27;5;50~") + Esc("[50;5u") + Esc("[27;5;54~") + Esc("[54;5u") + Esc("[27;5;45~") +
+           Esc("[45;5u") + Esc("[27;6;64~") + Esc("[27;6;94~") + Esc("[27;6;95~") + Esc("[27;5;51~"),
+       {Ext(3), Ext(3), K("\x1e"), K("\x1e"), K("\x1f"), K("\x1f"), Ext(3), K("\x1e"), K("\x1f")}},
       // Linux console and rxvt.
       {"linux console f1-f5", Esc("[[A") + Esc("[[E"), {Ext(59), Ext(63)}},
       {"rxvt ctrl and shift forms",

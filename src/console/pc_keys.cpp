@@ -73,7 +73,9 @@ Key CodedKey(int code, int modifiers) {
   if (modifiers & kAlt) return AltKey(ch);
   if (modifiers & kCtrl) {
     if (ch >= 'a' && ch <= 'z') return Key(1, static_cast<char>(ch - 'a' + 1));
-    if (ch == '@') return Extended(3);  // Ctrl+@ gives code 0, 3 as on the PC
+    if (ch == '@' || ch == '2') return Extended(3);  // Ctrl+@ (Ctrl+2) gives code 0, 3 as on the PC
+    if (ch == '6') return Key(1, '\x1e');             // Ctrl+6 is Ctrl+^
+    if (ch == '-') return Key(1, '\x1f');             // Ctrl+- is Ctrl+_
     if (ch >= '@' && ch <= '_') return Key(1, static_cast<char>(ch - '@'));
     return {};
   }

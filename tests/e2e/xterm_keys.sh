@@ -106,7 +106,8 @@ shift+a 41
 ctrl+a 01
 ctrl+z 1a
 ctrl+2 00 03
-# Without modifyOtherKeys xterm sends Ctrl+Tab as a plain Tab, and by
+ctrl+6 1e
+# Without modifyOtherKeys xterm sends Ctrl+- as a plain - and Ctrl+Tab as a plain Tab, and by
 # default Alt sets a character's eighth bit: Alt+A arrives as U+00E1, the
 # letter a with acute (code page 437's 160).
 ctrl+Tab 09
@@ -142,6 +143,9 @@ alt+BackSpace 00 0e
 alt+Tab 00 a5
 ctrl+a 01
 ctrl+shift+a 01
+ctrl+2 00 03
+ctrl+6 1e
+ctrl+minus 1f
 ctrl+Tab 00 94
 shift+a 41
 a 61
