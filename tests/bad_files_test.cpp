@@ -86,6 +86,7 @@ struct Outcome {
 void ExpectErrorScreen(const RunResult& r) {
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(r.cleared);  // the error screen stays to be read
   const Screen& s = LastScreen();
   EXPECT_EQ(RowText(s, 1), testing_support::ErrorRow());
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
@@ -105,6 +106,7 @@ struct ImageCase {
   const char* why;                     // what the error screen's end says on standard error
   const char* skip_as_root = nullptr;  // why the case says nothing when run as root
   bool needs_proc = false;
+  bool creates_empty = false;  // a missing picture is left behind empty
 };
 
 std::vector<ImageCase> ImageCases() {
@@ -117,6 +119,11 @@ std::vector<ImageCase> ImageCases() {
     };
   };
   return {
+      {"Missing", [] {}, Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes", nullptr, false,
+       true},
+      {"Empty", plain(0), Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
+      {"OneCell", plain(2), Expect::kError, "SCREEN.PIX: 2 bytes, a menu picture needs 4,000"},
+      {"ShortByOne", plain(3999), Expect::kError, "SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000"},
       {"Exactly4000Bytes", plain(4000), Expect::kShown, ""},
       {"Longer4001Bytes", plain(4001), Expect::kShown, ""},
       {"Longer9000Bytes", plain(9000), Expect::kShown, ""},
@@ -199,6 +206,10 @@ TEST_P(BadImageFile, EndsShownOrOnTheErrorScreenAndChangesNothing) {
     EXPECT_EQ(r.failure.what, c.why);
   }
   chmod(".", 0755);
+  if (c.creates_empty) {
+    EXPECT_EQ(ReadFile("SCREEN.PIX"), "");
+    EXPECT_TRUE(fs::remove("SCREEN.PIX"));
+  }
   EXPECT_EQ(TakeSnapshot(), before);
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/menu_screen.h"
@@ -12,7 +10,6 @@
 
 using namespace console;
 using testing_support::LastScreen;
-using testing_support::ReadFile;
 using testing_support::RowText;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -56,61 +53,6 @@ TEST(MenuImage, AttributesDecodeToColoursThatRepaintTheSameByte) {
   EXPECT_EQ(LastScreen().AttrAt(1, 1), 0x1E);
   EXPECT_EQ(LastScreen().AttrAt(1, 2), 0x8F);
   EXPECT_EQ(LastScreen().AttrAt(1, 3), 0xF0);
-}
-
-struct BadImage {
-  const char* name;
-  int size;         // -1: no file
-  const char* why;  // what standard error is told
-};
-
-class BadMenuImage : public ::testing::TestWithParam<BadImage> {};
-
-TEST_P(BadMenuImage, EndsOnTheErrorScreen) {
-  TempDir dir;
-  if (GetParam().size >= 0) WriteFile("SCREEN.PIX", BusyImage(static_cast<std::size_t>(GetParam().size)));
-  VirtualConsole vc;
-  PastStartScreens(vc).Keys("Q");
-  const RunResult r = RunProgram(vc, app::RunMenu);
-  ASSERT_TRUE(r.ended);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.failure.what, GetParam().why);
-  EXPECT_FALSE(r.cleared);  // the error screen stays to be read
-  const Screen& s = LastScreen();
-  EXPECT_EQ(RowText(s, 1), testing_support::ErrorRow());
-  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(s, row), std::string(80, ' '));
-  EXPECT_EQ(s.AttrAt(25, 80), 0x07);
-  EXPECT_EQ(s.row(), 2);
-  EXPECT_EQ(s.column(), 1);
-  // A missing image is created empty, and nothing else is written.
-  EXPECT_EQ(ReadFile("SCREEN.PIX").size(), static_cast<std::size_t>(std::max(0, GetParam().size)));
-}
-
-INSTANTIATE_TEST_SUITE_P(, BadMenuImage,
-                         ::testing::Values(
-                             BadImage{"missing", -1, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
-                             BadImage{"empty", 0, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
-                             BadImage{"one_cell", 2, "SCREEN.PIX: 2 bytes, a menu picture needs 4,000"},
-                             BadImage{"short_by_one", 3999, "SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MenuImage, ADirectoryOrAnUncreatableImageIsAnError) {
-  {
-    TempDir dir;
-    std::filesystem::create_directory("SCREEN.PIX");
-    VirtualConsole vc;
-    PastStartScreens(vc);
-    EXPECT_EQ(RunProgram(vc, app::RunMenu).status, 1);
-  }
-#ifndef _WIN32
-  if (geteuid() != 0) {  // root may write anywhere
-    TempDir dir;
-    chmod(".", 0555);
-    VirtualConsole vc;
-    PastStartScreens(vc);
-    EXPECT_EQ(RunProgram(vc, app::RunMenu).status, 1);
-  }
-#endif
 }
 
 TEST(MenuImage, FoundWhateverTheLetterCaseOnDisk) {
