@@ -234,7 +234,10 @@ e2e_wait_until() {
   done
 }
 
-e2e_screen_has() { e2e_capture | grep -qF -- "$1"; }
+# e2e_screen_text: the screen's text, as the checks of what it shows read
+# it (a harness for another platform may read it elsewhere).
+e2e_screen_text() { e2e_capture; }
+e2e_screen_has() { e2e_screen_text | grep -qF -- "$1"; }
 
 # e2e_wait_text TEXT [SECONDS]: waits until TEXT is on the screen.
 e2e_wait_text() {
@@ -315,11 +318,15 @@ E2E_OFFERS="SUBSCRIPTION OFFERS"
 e2e_showing() { e2e_screen_has "$1"; }
 e2e_at_menu() { e2e_screen_has "$E2E_MENU_MARK"; }
 e2e_past_howto() {
-  e2e_screen_has "$E2E_OFFERS" || e2e_screen_has "$E2E_MENU_MARK" || e2e_ended
+  local s
+  s=$(e2e_screen_text)
+  [[ $s == *"$E2E_OFFERS"* || $s == *"$E2E_MENU_MARK"* ]] || e2e_ended
 }
 e2e_past_offers() { ! e2e_screen_has "$E2E_OFFERS" || e2e_ended; }
 e2e_started() {
-  e2e_screen_has "$E2E_HOWTO" || e2e_screen_has "$E2E_MENU_MARK" || e2e_ended
+  local s
+  s=$(e2e_screen_text)
+  [[ $s == *"$E2E_HOWTO"* || $s == *"$E2E_MENU_MARK"* ]] || e2e_ended
 }
 
 # e2e_press_until KEY CONDITION: sends the key, and sends it again while the

@@ -58,15 +58,15 @@ win_dump() {
     mv -- "$E2E_DIR/dump.new" "$E2E_DIR/dump"
 }
 
-# e2e_screen_has TEXT (the POSIX harness's, which its waits use): the
-# console shows TEXT, as console-dump.exe reads it; once the program has
-# ended, the pane does. Wine's drawing on the terminal can lag behind the
-# console by seconds on a busy machine.
-e2e_screen_has() {
+# e2e_screen_text (the POSIX harness's, which its waits use): the
+# console's text, as console-dump.exe reads it; once the program has ended,
+# the pane's. Wine's drawing on the terminal can lag behind the console by
+# seconds on a busy machine.
+e2e_screen_text() {
   if win_dump; then
-    sed -n '2,26p' "$E2E_DIR/dump" | grep -qF -- "$1"
+    sed -n '2,26p' "$E2E_DIR/dump"
   else
-    e2e_capture | grep -qF -- "$1"
+    e2e_capture
   fi
 }
 
