@@ -23,7 +23,7 @@ echo "=== $dir: building the fuzz targets"
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)  # the targets work in a scratch directory of their own
 seeds=$PWD/fuzz/corpus
-if ! CXX=${FUZZ_CXX:-clang++} cmake -S . -B "$dir" -DTORVANEL_FUZZ=ON -DTORVANEL_TESTS=OFF \
+if ! CXX=${FUZZ_CXX:-clang++} cmake -S . -B "$dir" -DTORVANEL_FUZZ=ON -DTORVANEL_TESTS=OFF -DTORVANEL_WERROR=ON \
     >"$dir/configure.log" 2>&1; then
   cat "$dir/configure.log"
   echo "=== $dir: configuration failed"

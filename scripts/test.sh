@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program twice, normally (build/) and with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/), and runs every test in both
+# Checks the C++ files' formatting (scripts/check-format.sh), then builds
+# the program twice with warnings as errors, normally (build/) and with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and runs every test in both
 # (unit tests, the long tests and the end-to-end terminal tests); then
 # fuzzes each fuzz target for FUZZ_SECONDS (20) seconds; then cross-builds
 # the Windows programs (build-windows/) and runs their tests under Wine, in
@@ -201,7 +202,7 @@ build_tree() {
   shift
   echo "=== $dir: building"
   mkdir -p "$dir"
-  if ! cmake -S . -B "$dir" -DTORVANEL_TESTS=ON "$@" >"$dir/configure.log" 2>&1; then
+  if ! cmake -S . -B "$dir" -DTORVANEL_TESTS=ON -DTORVANEL_WERROR=ON "$@" >"$dir/configure.log" 2>&1; then
     cat "$dir/configure.log"
     echo "=== $dir: configuration failed"
     return 1
@@ -272,6 +273,8 @@ results_of() {
 }
 
 failed=()
+# The C++ files as .clang-format has them.
+scripts/check-format.sh || failed+=(format)
 run_tree build || failed+=(build)
 run_tree build-asan -DTORVANEL_SANITIZE=ON || failed+=(build-asan)
 

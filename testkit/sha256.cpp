@@ -46,7 +46,8 @@ std::string Sha256(std::string_view bytes) {
     for (int i = 0; i < 64; ++i) {
       const std::uint32_t s1 = Rotate(v[4], 6) ^ Rotate(v[4], 11) ^ Rotate(v[4], 25);
       const std::uint32_t choice = (v[4] & v[5]) ^ (~v[4] & v[6]);
-      const std::uint32_t t1 = v[7] + s1 + choice + kRound[static_cast<std::size_t>(i)] + w[static_cast<std::size_t>(i)];
+      const std::uint32_t t1 =
+          v[7] + s1 + choice + kRound[static_cast<std::size_t>(i)] + w[static_cast<std::size_t>(i)];
       const std::uint32_t s0 = Rotate(v[0], 2) ^ Rotate(v[0], 13) ^ Rotate(v[0], 22);
       const std::uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
       const std::uint32_t t2 = s0 + majority;

@@ -202,18 +202,10 @@ void Vt::Sequence(std::string_view parameters, char final, char prefix) {
       row_ = std::clamp(arg(0, 1), 1, kRows);
       column_ = std::clamp(arg(1, 1), 1, kColumns);
       break;
-    case 'A':
-      row_ = std::max(1, row_ - arg(0, 1));
-      break;
-    case 'B':
-      row_ = std::min(kRows, row_ + arg(0, 1));
-      break;
-    case 'C':
-      column_ = std::min(kColumns, column_ + arg(0, 1));
-      break;
-    case 'D':
-      column_ = std::max(1, column_ - arg(0, 1));
-      break;
+    case 'A': row_ = std::max(1, row_ - arg(0, 1)); break;
+    case 'B': row_ = std::min(kRows, row_ + arg(0, 1)); break;
+    case 'C': column_ = std::min(kColumns, column_ + arg(0, 1)); break;
+    case 'D': column_ = std::max(1, column_ - arg(0, 1)); break;
     case 'J':
       if (p[0] == 2 || p[0] == 3) {
         for (Cell& c : cells_) c = Blank();
@@ -228,9 +220,7 @@ void Vt::Sequence(std::string_view parameters, char final, char prefix) {
       row_ = 1;
       column_ = 1;
       break;
-    case 'm':
-      Sgr(parameters);
-      break;
+    case 'm': Sgr(parameters); break;
     // What a terminal takes that the renderer never sends.
     case 'G':
       Report("sequence " + sequence);
@@ -255,9 +245,7 @@ void Vt::Sequence(std::string_view parameters, char final, char prefix) {
     case 'h':
     case 'c':
     case 't':
-    case 'n':
-      Report("sequence " + sequence);
-      break;
+    case 'n': Report("sequence " + sequence); break;
     default:
       ++unknown_;
       Report("sequence " + sequence);

@@ -119,8 +119,8 @@ std::vector<ImageCase> ImageCases() {
     };
   };
   return {
-      {"Missing", [] {}, Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes", nullptr, false,
-       true},
+      {"Missing", [] {}, Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes", nullptr,
+       false, true},
       {"Empty", plain(0), Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
       {"OneCell", plain(2), Expect::kError, "SCREEN.PIX: 2 bytes, a menu picture needs 4,000"},
       {"ShortByOne", plain(3999), Expect::kError, "SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000"},
@@ -128,7 +128,8 @@ std::vector<ImageCase> ImageCases() {
       {"Longer4001Bytes", plain(4001), Expect::kShown, ""},
       {"Longer9000Bytes", plain(9000), Expect::kShown, ""},
       {"Fifo", [] { MakeFifo("SCREEN.PIX"); }, Expect::kError, "SCREEN.PIX: not a regular file"},
-      {"Directory", [] { fs::create_directory("SCREEN.PIX"); }, Expect::kError, "SCREEN.PIX: a directory, not a file"},
+      {"Directory", [] { fs::create_directory("SCREEN.PIX"); }, Expect::kError,
+       "SCREEN.PIX: a directory, not a file"},
       {"DanglingSymlinkIsNotCreatedThrough", [] { Link("store/none.pix", "SCREEN.PIX"); }, Expect::kError,
        "SCREEN.PIX: No such file or directory"},
       {"SymlinkLoop", [] { Link("SCREEN.PIX", "SCREEN.PIX"); }, Expect::kError,

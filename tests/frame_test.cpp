@@ -67,11 +67,14 @@ TEST_P(FrameCallers, DrawsBorderInteriorAndCentredCaption) {
   bottom_edge.replace(static_cast<size_t>(f.caption_column - f.column), caption.size(), caption);
   EXPECT_EQ(RowText(m, bottom, f.column, last_column), bottom_edge);
   for (int r = f.row; r <= bottom; ++r) {
-    EXPECT_EQ(RowText(m, r, f.column, f.column).front(),
-              r == f.row ? kTopLeft : r == bottom ? bottom_edge.front() : kVertical);
-    EXPECT_EQ(RowText(m, r, last_column, last_column).front(),
-              r == f.row ? kTopRight : r == bottom ? bottom_edge.back() : kVertical);
-    for (const int c : {f.column, last_column}) EXPECT_EQ(console::AttrAt(m, r, c), attribute) << r << "," << c;
+    EXPECT_EQ(RowText(m, r, f.column, f.column).front(), r == f.row    ? kTopLeft
+                                                         : r == bottom ? bottom_edge.front()
+                                                                       : kVertical);
+    EXPECT_EQ(RowText(m, r, last_column, last_column).front(), r == f.row    ? kTopRight
+                                                               : r == bottom ? bottom_edge.back()
+                                                                             : kVertical);
+    for (const int c : {f.column, last_column})
+      EXPECT_EQ(console::AttrAt(m, r, c), attribute) << r << "," << c;
   }
   for (int c = f.column; c <= last_column; ++c) {
     EXPECT_EQ(console::AttrAt(m, f.row, c), attribute);
@@ -98,19 +101,21 @@ TEST_P(FrameCallers, DrawsBorderInteriorAndCentredCaption) {
 
 INSTANTIATE_TEST_SUITE_P(
     , FrameCallers,
-    ::testing::Values(
-        FrameCase{"item", 1, 1, 80, 24, 14, 4, " Extract from archive? (Y/N) ", 26, [] { install::ShowItem("3"); }},
-        FrameCase{"how_to_use", 1, 1, 80, 24, 11, 1, " Press a key to continue... ", 27, info::ShowHowToUse},
-        FrameCase{"offers", 11, 1, 58, 24, 14, 0, " P=Print subscription form / M=Menu ", 22, info::ShowOffers},
-        FrameCase{"path", 20, 7, 40, 4, 14, 1, " Enter path or Return for default ", 23,
-                  [] {
-                    Text path = "c:\\glyphs";
-                    install::EditPath(path, 20, 7);
-                  }},
-        FrameCase{"height_1", 5, 5, 10, 1, 15, 0, "", 10, nullptr},
-        FrameCase{"width_2", 5, 5, 2, 3, 15, 0, "", 6, nullptr},
-        FrameCase{"caption_as_wide_as_the_panel", 3, 3, 6, 2, 15, 0, "abcdef", 3, nullptr},
-        FrameCase{"odd_leftover_goes_right", 1, 10, 10, 2, 15, 0, "abc", 4, nullptr}),
+    ::testing::Values(FrameCase{"item", 1, 1, 80, 24, 14, 4, " Extract from archive? (Y/N) ", 26,
+                                [] { install::ShowItem("3"); }},
+                      FrameCase{"how_to_use", 1, 1, 80, 24, 11, 1, " Press a key to continue... ", 27,
+                                info::ShowHowToUse},
+                      FrameCase{"offers", 11, 1, 58, 24, 14, 0, " P=Print subscription form / M=Menu ", 22,
+                                info::ShowOffers},
+                      FrameCase{"path", 20, 7, 40, 4, 14, 1, " Enter path or Return for default ", 23,
+                                [] {
+                                  Text path = "c:\\glyphs";
+                                  install::EditPath(path, 20, 7);
+                                }},
+                      FrameCase{"height_1", 5, 5, 10, 1, 15, 0, "", 10, nullptr},
+                      FrameCase{"width_2", 5, 5, 2, 3, 15, 0, "", 6, nullptr},
+                      FrameCase{"caption_as_wide_as_the_panel", 3, 3, 6, 2, 15, 0, "abcdef", 3, nullptr},
+                      FrameCase{"odd_leftover_goes_right", 1, 10, 10, 2, 15, 0, "abc", 4, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Frame, ImpossibleGeometryFails) {

@@ -472,7 +472,8 @@ TEST(FixedTexts, TheLoadingScreenIsExactlyAsListed) {
   for (const Screen::Memory& m : vc.frames()) {
     if (RowText(m, 10, 26, 53) != " Torvanel menu v3.1 loading ") continue;
     shown = true;
-    EXPECT_EQ(testkit::Sha256(MemoryBytes(m)), "6080da23c2c323665bfaef662f377f87711cafa3e642795d36fea46d192a1f90");
+    EXPECT_EQ(testkit::Sha256(MemoryBytes(m)),
+              "6080da23c2c323665bfaef662f377f87711cafa3e642795d36fea46d192a1f90");
   }
   EXPECT_TRUE(shown) << "the loading line was never shown";
 }

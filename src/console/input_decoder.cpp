@@ -14,8 +14,6 @@ namespace {
 using keys::AltKey;
 using keys::CodedKey;
 using keys::Extended;
-using keys::Named;
-using keys::NamedKey;
 using keys::kAlt;
 using keys::kCtrl;
 using keys::kDel;
@@ -38,6 +36,8 @@ using keys::kPgUp;
 using keys::kRight;
 using keys::kShift;
 using keys::kUp;
+using keys::Named;
+using keys::NamedKey;
 
 constexpr unsigned char kBel = 0x07;
 constexpr unsigned char kEsc = 0x1B;
@@ -65,76 +65,51 @@ InputDecoder::Event PlainByte(unsigned char byte) {
 Key TildeKey(int n, int modifiers) {
   switch (n) {
     case 1:
-    case 7:
-      return NamedKey(kHome, modifiers);
-    case 2:
-      return NamedKey(kIns, modifiers);
-    case 3:
-      return NamedKey(kDel, modifiers);
+    case 7: return NamedKey(kHome, modifiers);
+    case 2: return NamedKey(kIns, modifiers);
+    case 3: return NamedKey(kDel, modifiers);
     case 4:
-    case 8:
-      return NamedKey(kEnd, modifiers);
-    case 5:
-      return NamedKey(kPgUp, modifiers);
-    case 6:
-      return NamedKey(kPgDn, modifiers);
+    case 8: return NamedKey(kEnd, modifiers);
+    case 5: return NamedKey(kPgUp, modifiers);
+    case 6: return NamedKey(kPgDn, modifiers);
     case 11:
     case 12:
     case 13:
     case 14:
-    case 15:
-      return NamedKey(static_cast<Named>(kF1 + n - 11), modifiers);
+    case 15: return NamedKey(static_cast<Named>(kF1 + n - 11), modifiers);
     case 17:
     case 18:
     case 19:
     case 20:
-    case 21:
-      return NamedKey(static_cast<Named>(kF6 + n - 17), modifiers);
-    case 23:
-      return NamedKey(kF11, modifiers);
-    case 24:
-      return NamedKey(kF12, modifiers);
+    case 21: return NamedKey(static_cast<Named>(kF6 + n - 17), modifiers);
+    case 23: return NamedKey(kF11, modifiers);
+    case 24: return NamedKey(kF12, modifiers);
     // rxvt's Shift+F3 to Shift+F10 (its Shift+F1 and F2 read as F11 and F12).
     case 25:
-    case 26:
-      return NamedKey(static_cast<Named>(kF3 + n - 25), modifiers | kShift);
+    case 26: return NamedKey(static_cast<Named>(kF3 + n - 25), modifiers | kShift);
     case 28:
-    case 29:
-      return NamedKey(static_cast<Named>(kF5 + n - 28), modifiers | kShift);
+    case 29: return NamedKey(static_cast<Named>(kF5 + n - 28), modifiers | kShift);
     case 31:
     case 32:
     case 33:
-    case 34:
-      return NamedKey(static_cast<Named>(kF7 + n - 31), modifiers | kShift);
-    default:
-      return {};
+    case 34: return NamedKey(static_cast<Named>(kF7 + n - 31), modifiers | kShift);
+    default: return {};
   }
 }
 
 Key LetterKey(unsigned char final, int modifiers) {
   switch (final) {
-    case 'A':
-      return NamedKey(kUp, modifiers);
-    case 'B':
-      return NamedKey(kDown, modifiers);
-    case 'C':
-      return NamedKey(kRight, modifiers);
-    case 'D':
-      return NamedKey(kLeft, modifiers);
-    case 'H':
-      return NamedKey(kHome, modifiers);
-    case 'F':
-      return NamedKey(kEnd, modifiers);
-    case 'P':
-      return NamedKey(kF1, modifiers);
-    case 'Q':
-      return NamedKey(kF2, modifiers);
-    case 'R':
-      return NamedKey(kF3, modifiers);
-    case 'S':
-      return NamedKey(kF4, modifiers);
-    default:
-      return {};
+    case 'A': return NamedKey(kUp, modifiers);
+    case 'B': return NamedKey(kDown, modifiers);
+    case 'C': return NamedKey(kRight, modifiers);
+    case 'D': return NamedKey(kLeft, modifiers);
+    case 'H': return NamedKey(kHome, modifiers);
+    case 'F': return NamedKey(kEnd, modifiers);
+    case 'P': return NamedKey(kF1, modifiers);
+    case 'Q': return NamedKey(kF2, modifiers);
+    case 'R': return NamedKey(kF3, modifiers);
+    case 'S': return NamedKey(kF4, modifiers);
+    default: return {};
   }
 }
 
@@ -170,58 +145,36 @@ Key CsiKey(std::string_view parameters, std::string_view intermediates, unsigned
         return CodedKey(Parameter(p, 2, -1), Modifiers(Parameter(p, 1, 1)) | extra);
       }
       return TildeKey(Parameter(p, 0, 0), modifiers);
-    case '^':
-      return TildeKey(Parameter(p, 0, 0), kCtrl | extra);
-    case '$':
-      return TildeKey(Parameter(p, 0, 0), kShift | extra);
-    case '@':
-      return TildeKey(Parameter(p, 0, 0), kCtrl | kShift | extra);
-    case 'Z':
-      return Extended(15);
-    case 'u':
-      return CodedKey(Parameter(p, 0, -1), modifiers);
+    case '^': return TildeKey(Parameter(p, 0, 0), kCtrl | extra);
+    case '$': return TildeKey(Parameter(p, 0, 0), kShift | extra);
+    case '@': return TildeKey(Parameter(p, 0, 0), kCtrl | kShift | extra);
+    case 'Z': return Extended(15);
+    case 'u': return CodedKey(Parameter(p, 0, -1), modifiers);
     // rxvt's Shift+cursor keys read as the plain ones.
-    case 'a':
-      return NamedKey(kUp, extra);
-    case 'b':
-      return NamedKey(kDown, extra);
-    case 'c':
-      return NamedKey(kRight, extra);
-    case 'd':
-      return NamedKey(kLeft, extra);
-    default:
-      return LetterKey(final, modifiers);
+    case 'a': return NamedKey(kUp, extra);
+    case 'b': return NamedKey(kDown, extra);
+    case 'c': return NamedKey(kRight, extra);
+    case 'd': return NamedKey(kLeft, extra);
+    default: return LetterKey(final, modifiers);
   }
 }
 
 Key Ss3Key(unsigned char final, int modifiers) {
   switch (final) {
     // rxvt's Ctrl+cursor keys.
-    case 'a':
-      return NamedKey(kUp, modifiers | kCtrl);
-    case 'b':
-      return NamedKey(kDown, modifiers | kCtrl);
-    case 'c':
-      return NamedKey(kRight, modifiers | kCtrl);
-    case 'd':
-      return NamedKey(kLeft, modifiers | kCtrl);
+    case 'a': return NamedKey(kUp, modifiers | kCtrl);
+    case 'b': return NamedKey(kDown, modifiers | kCtrl);
+    case 'c': return NamedKey(kRight, modifiers | kCtrl);
+    case 'd': return NamedKey(kLeft, modifiers | kCtrl);
     // The keypad in application mode.
-    case 'M':
-      return "\r";
-    case 'X':
-      return "=";
-    case 'j':
-      return "*";
-    case 'k':
-      return "+";
-    case 'l':
-      return ",";
-    case 'm':
-      return "-";
-    case 'n':
-      return ".";
-    case 'o':
-      return "/";
+    case 'M': return "\r";
+    case 'X': return "=";
+    case 'j': return "*";
+    case 'k': return "+";
+    case 'l': return ",";
+    case 'm': return "-";
+    case 'n': return ".";
+    case 'o': return "/";
     default:
       if (final >= 'p' && final <= 'y') return Key(1, static_cast<char>('0' + final - 'p'));
       return LetterKey(final, modifiers);
@@ -300,12 +253,9 @@ Parsed ParseSs3(std::string_view s, std::size_t start, int extra, bool timed_out
 Parsed ParseUtf8(std::string_view s, bool timed_out) {
   const Utf8Step step = FrontCharacter(s);
   switch (step.kind) {
-    case Utf8Step::Kind::kNeedMore:
-      return timed_out ? Done(s.size()) : NeedMore();
-    case Utf8Step::Kind::kInvalid:
-      return Done(step.length);  // the byte that broke it is read afresh
-    case Utf8Step::Kind::kDone:
-      break;
+    case Utf8Step::Kind::kNeedMore: return timed_out ? Done(s.size()) : NeedMore();
+    case Utf8Step::Kind::kInvalid: return Done(step.length);  // the byte that broke it is read afresh
+    case Utf8Step::Kind::kDone: break;
   }
   const int byte = ByteOfCharacter(step.character);
   if (byte < 0) return Done(step.length);
@@ -367,16 +317,13 @@ void InputDecoder::Feed(std::string_view bytes, TimePoint now) {
 
 void InputDecoder::Byte(unsigned char byte) {
   switch (state_) {
-    case State::kKeys:
-      break;
+    case State::kKeys: break;
     case State::kSkipping:
       if (InRange(byte, 0x20, 0x3F)) return;  // parameters and intermediates
       state_ = State::kKeys;
       if (InRange(byte, 0x40, 0x7E)) return;  // the end of the skipped sequence
       break;
-    case State::kString:
-      StringByte(byte);
-      return;
+    case State::kString: StringByte(byte); return;
     case State::kStringEsc:
       state_ = State::kKeys;
       if (byte == '\\') return;  // ST: the end of the string

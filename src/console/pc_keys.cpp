@@ -22,32 +22,19 @@ Key AltKey(unsigned char ch) {
   }
   if (ch >= '1' && ch <= '9') return Extended(120 + (ch - '1'));
   switch (ch) {
-    case '0':
-      return Extended(129);
-    case '-':
-      return Extended(130);
-    case '=':
-      return Extended(131);
-    case '[':
-      return Extended(26);
-    case ']':
-      return Extended(27);
-    case ';':
-      return Extended(39);
-    case '\'':
-      return Extended(40);
-    case '`':
-      return Extended(41);
-    case '\\':
-      return Extended(43);
-    case ',':
-      return Extended(51);
-    case '.':
-      return Extended(52);
-    case '/':
-      return Extended(53);
-    default:
-      return {};
+    case '0': return Extended(129);
+    case '-': return Extended(130);
+    case '=': return Extended(131);
+    case '[': return Extended(26);
+    case ']': return Extended(27);
+    case ';': return Extended(39);
+    case '\'': return Extended(40);
+    case '`': return Extended(41);
+    case '\\': return Extended(43);
+    case ',': return Extended(51);
+    case '.': return Extended(52);
+    case '/': return Extended(53);
+    default: return {};
   }
 }
 
@@ -58,15 +45,11 @@ Key CodedKey(int code, int modifiers) {
       if (modifiers & kCtrl) return Extended(148);
       if (modifiers & kShift) return Extended(15);
       return "\t";
-    case 13:
-      return (modifiers & kAlt) ? Extended(28) : Key("\r");
-    case 27:
-      return "\x1b";
+    case 13: return (modifiers & kAlt) ? Extended(28) : Key("\r");
+    case 27: return "\x1b";
     case 8:
-    case 127:
-      return (modifiers & kAlt) ? Extended(14) : Key("\b");
-    default:
-      break;
+    case 127: return (modifiers & kAlt) ? Extended(14) : Key("\b");
+    default: break;
   }
   if (code < 0x20 || code > 0x7E) return {};
   auto ch = static_cast<unsigned char>(code);
@@ -74,8 +57,8 @@ Key CodedKey(int code, int modifiers) {
   if (modifiers & kCtrl) {
     if (ch >= 'a' && ch <= 'z') return Key(1, static_cast<char>(ch - 'a' + 1));
     if (ch == '@' || ch == '2') return Extended(3);  // Ctrl+@ (Ctrl+2) gives code 0, 3 as on the PC
-    if (ch == '6') return Key(1, '\x1e');             // Ctrl+6 is Ctrl+^
-    if (ch == '-') return Key(1, '\x1f');             // Ctrl+- is Ctrl+_
+    if (ch == '6') return Key(1, '\x1e');            // Ctrl+6 is Ctrl+^
+    if (ch == '-') return Key(1, '\x1f');            // Ctrl+- is Ctrl+_
     if (ch >= '@' && ch <= '_') return Key(1, static_cast<char>(ch - '@'));
     return {};
   }

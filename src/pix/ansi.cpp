@@ -57,9 +57,7 @@ void AnsiConverter::Feed(std::string_view bytes) {
     }
     const auto byte = static_cast<std::uint8_t>(c);
     switch (state_) {
-      case State::kText:
-        TextByte(byte);
-        break;
+      case State::kText: TextByte(byte); break;
       case State::kEscape:
         if (byte == kEndOfFile) {
           Fail(AnsiError::kCutOff);
@@ -125,8 +123,7 @@ void AnsiConverter::TextByte(std::uint8_t byte) {
   }
   const console::Utf8Step step = utf8_.Feed(byte);
   switch (step.kind) {
-    case console::Utf8Step::Kind::kNeedMore:
-      break;
+    case console::Utf8Step::Kind::kNeedMore: break;
     case console::Utf8Step::Kind::kDone:
       if (const int code = console::ByteOfGlyph(step.character); code >= 0) {
         Put(static_cast<std::uint8_t>(code));
@@ -154,9 +151,7 @@ void AnsiConverter::Fail(AnsiError error) {
 
 void AnsiConverter::Text(std::uint8_t byte) {
   switch (byte) {
-    case kEndOfFile:
-      ended_ = true;
-      break;
+    case kEndOfFile: ended_ = true; break;
     case kEscape:
       state_ = State::kEscape;
       sequence_start_ = offset_;
@@ -174,9 +169,7 @@ void AnsiConverter::Text(std::uint8_t byte) {
       column_ = 1;
       wrap_pending_ = false;
       break;
-    default:
-      Put(byte);
-      break;
+    default: Put(byte); break;
   }
 }
 
@@ -263,41 +256,26 @@ void AnsiConverter::Sequence(std::uint8_t final_byte) {
       break;
     case 'J':  // erase in display
       switch (Param(0, 0)) {
-        case 0:
-          Erase(row_, column_, kRows, kColumns);
-          break;
-        case 1:
-          Erase(1, 1, row_, column_);
-          break;
+        case 0: Erase(row_, column_, kRows, kColumns); break;
+        case 1: Erase(1, 1, row_, column_); break;
         case 2:
           Erase(1, 1, kRows, kColumns);
           row_ = 1;  // DOS homes the cursor
           column_ = 1;
           break;
-        default:
-          break;
+        default: break;
       }
       break;
     case 'K':  // erase in line
       switch (Param(0, 0)) {
-        case 0:
-          Erase(row_, column_, row_, kColumns);
-          break;
-        case 1:
-          Erase(row_, 1, row_, column_);
-          break;
-        case 2:
-          Erase(row_, 1, row_, kColumns);
-          break;
-        default:
-          break;
+        case 0: Erase(row_, column_, row_, kColumns); break;
+        case 1: Erase(row_, 1, row_, column_); break;
+        case 2: Erase(row_, 1, row_, kColumns); break;
+        default: break;
       }
       break;
-    case 'm':
-      Graphics();
-      break;
-    default:
-      break;  // not known: skipped whole
+    case 'm': Graphics(); break;
+    default: break;  // not known: skipped whole
   }
 }
 
@@ -389,14 +367,10 @@ Conversion ConvertAnsi(std::string_view input, AnsiOptions options) {
 
 const char* ErrorText(AnsiError error) {
   switch (error) {
-    case AnsiError::kNone:
-      return "no error";
-    case AnsiError::kCutOff:
-      return "escape sequence cut off by the end of the file";
-    case AnsiError::kHugeMove:
-      return "cursor move or position out of range (more than 9999)";
-    case AnsiError::kTooLong:
-      return "more than 16 MiB before the end-of-file mark: not ANSI art";
+    case AnsiError::kNone: return "no error";
+    case AnsiError::kCutOff: return "escape sequence cut off by the end of the file";
+    case AnsiError::kHugeMove: return "cursor move or position out of range (more than 9999)";
+    case AnsiError::kTooLong: return "more than 16 MiB before the end-of-file mark: not ANSI art";
   }
   return "error";
 }

@@ -82,11 +82,8 @@ void OnSignal(int signal) {
     case SIGCONT:
       if (!g_lent) g_continued = 1;
       break;
-    case SIGWINCH:
-      g_resized = 1;
-      break;
-    case SIGCHLD:
-      break;  // only wakes whoever waits for a child
+    case SIGWINCH: g_resized = 1; break;
+    case SIGCHLD: break;  // only wakes whoever waits for a child
     default:
       g_end = signal;
       // The command that has the terminal is told to end too, with
@@ -129,9 +126,7 @@ struct sigaction ActionFor(Kind kind) {
       action.sa_handler = OnCrash;
       action.sa_flags = SA_RESETHAND | SA_NODEFER;
       break;
-    case Kind::kIgnore:
-      action.sa_handler = SIG_IGN;
-      break;
+    case Kind::kIgnore: action.sa_handler = SIG_IGN; break;
   }
   return action;
 }

@@ -70,15 +70,9 @@ std::vector<Canvas::Run> Canvas::Update(const Screen& screen, bool blink_off) {
       const CHAR_INFO cell = ConsoleCell(screen.memory()[CellOffset(index)], attribute, blink_off);
       bool write = false;
       switch (known_[at]) {
-        case Known::kYes:
-          write = !SameCell(cells_[at], cell);
-          break;
-        case Known::kNo:
-          write = true;
-          break;
-        case Known::kForeign:
-          write = screen.WrittenAt(index) > foreign_until_;
-          break;
+        case Known::kYes: write = !SameCell(cells_[at], cell); break;
+        case Known::kNo: write = true; break;
+        case Known::kForeign: write = screen.WrittenAt(index) > foreign_until_; break;
       }
       if (write) {
         cells_[at] = cell;

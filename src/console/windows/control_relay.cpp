@@ -128,8 +128,7 @@ BOOL WINAPI ControlRelay::Handle(DWORD event) {
       WaitForSingleObject(s.given_up, kEndGrace);
       return TRUE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -20,28 +20,17 @@ std::optional<keys::Named> NamedOf(WORD virtual_key) {
   if (virtual_key >= VK_F1 && virtual_key <= VK_F12)
     return static_cast<keys::Named>(keys::kF1 + (virtual_key - VK_F1));
   switch (virtual_key) {
-    case VK_HOME:
-      return keys::kHome;
-    case VK_UP:
-      return keys::kUp;
-    case VK_PRIOR:
-      return keys::kPgUp;
-    case VK_LEFT:
-      return keys::kLeft;
-    case VK_RIGHT:
-      return keys::kRight;
-    case VK_END:
-      return keys::kEnd;
-    case VK_DOWN:
-      return keys::kDown;
-    case VK_NEXT:
-      return keys::kPgDn;
-    case VK_INSERT:
-      return keys::kIns;
-    case VK_DELETE:
-      return keys::kDel;
-    default:
-      return std::nullopt;
+    case VK_HOME: return keys::kHome;
+    case VK_UP: return keys::kUp;
+    case VK_PRIOR: return keys::kPgUp;
+    case VK_LEFT: return keys::kLeft;
+    case VK_RIGHT: return keys::kRight;
+    case VK_END: return keys::kEnd;
+    case VK_DOWN: return keys::kDown;
+    case VK_NEXT: return keys::kPgDn;
+    case VK_INSERT: return keys::kIns;
+    case VK_DELETE: return keys::kDel;
+    default: return std::nullopt;
   }
 }
 
@@ -54,30 +43,18 @@ int UsCharacterOf(WORD virtual_key) {
   if (virtual_key >= 'A' && virtual_key <= 'Z') return virtual_key;
   if (virtual_key >= '0' && virtual_key <= '9') return virtual_key;
   switch (virtual_key) {
-    case VK_OEM_MINUS:
-      return '-';
-    case VK_OEM_PLUS:
-      return '=';
-    case VK_OEM_4:
-      return '[';
-    case VK_OEM_6:
-      return ']';
-    case VK_OEM_1:
-      return ';';
-    case VK_OEM_7:
-      return '\'';
-    case VK_OEM_3:
-      return '`';
-    case VK_OEM_5:
-      return '\\';
-    case VK_OEM_COMMA:
-      return ',';
-    case VK_OEM_PERIOD:
-      return '.';
-    case VK_OEM_2:
-      return '/';
-    default:
-      return -1;
+    case VK_OEM_MINUS: return '-';
+    case VK_OEM_PLUS: return '=';
+    case VK_OEM_4: return '[';
+    case VK_OEM_6: return ']';
+    case VK_OEM_1: return ';';
+    case VK_OEM_7: return '\'';
+    case VK_OEM_3: return '`';
+    case VK_OEM_5: return '\\';
+    case VK_OEM_COMMA: return ',';
+    case VK_OEM_PERIOD: return '.';
+    case VK_OEM_2: return '/';
+    default: return -1;
   }
 }
 
@@ -114,16 +91,11 @@ KeyPress TranslateKeyEvent(const KEY_EVENT_RECORD& event) {
   const int modifiers = ModifiersOf(event.dwControlKeyState);
   if (const auto named = NamedOf(virtual_key)) return {false, keys::NamedKey(*named, modifiers)};
   switch (virtual_key) {
-    case VK_TAB:
-      return {false, keys::CodedKey(9, modifiers)};
-    case VK_RETURN:
-      return {false, keys::CodedKey(13, modifiers)};
-    case VK_ESCAPE:
-      return {false, keys::CodedKey(27, modifiers)};
-    case VK_BACK:
-      return {false, keys::CodedKey(8, modifiers)};
-    default:
-      break;
+    case VK_TAB: return {false, keys::CodedKey(9, modifiers)};
+    case VK_RETURN: return {false, keys::CodedKey(13, modifiers)};
+    case VK_ESCAPE: return {false, keys::CodedKey(27, modifiers)};
+    case VK_BACK: return {false, keys::CodedKey(8, modifiers)};
+    default: break;
   }
 
   // Ctrl and Alt together with a character are AltGr typing it (a layout's
