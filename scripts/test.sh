@@ -45,7 +45,6 @@ mkdir "$run/tmp" "$run/tmux" "$run/results"
 export TORVANEL_TEST_RUN=${run##*/}
 export TMPDIR=$run/tmp TMUX_TMPDIR=$run/tmux
 trap 'rm -rf -- "$run"' EXIT
-trap 'exit 130' INT TERM HUP
 
 # Prints the processes with this run's TORVANEL_TEST_RUN (the checker
 # itself runs without it).
@@ -61,6 +60,59 @@ for pid in filter(str.isdigit, os.listdir("/proc")):
     except OSError:
         pass
 PY
+}
+
+# end_left_running: ends the processes of the run still running (SIGTERM,
+# then SIGKILL for those that outlive a moment), listing them; fails when
+# there were any.
+end_left_running() {
+  local pids
+  pids=$(left_running)
+  [ -n "$pids" ] || return 0
+  ps -o pid=,user=,etime=,args= -p "${pids//$'\n'/,}"
+  # shellcheck disable=SC2086
+  kill -TERM $pids 2>/dev/null
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    [ -z "$(left_running)" ] && break
+    sleep 0.5
+  done
+  pids=$(left_running)
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null
+  return 1
+}
+
+# An interrupted run (Ctrl+C, SIGTERM, a hangup) ends every process it
+# started, then its folder goes. Bash acts on a signal only once the
+# command it waits for in the foreground has ended, so the long commands
+# run as children that it waits for (attend), and the signal is acted on
+# at once.
+interrupted() {
+  trap '' INT TERM HUP
+  echo "=== interrupted: ending the run's processes"
+  end_left_running >/dev/null
+  exit 130
+}
+trap interrupted INT TERM HUP
+
+# attend LOG COMMAND...: runs the command (or function), its output in the
+# file LOG, and waits for it; the command keeps the usual response to
+# Ctrl+C. (LOG "-": the output is the run's.)
+attend() {
+  local log=$1
+  shift
+  if [ "$log" = - ]; then
+    (
+      trap - INT QUIT
+      "$@"
+    ) &
+  else
+    (
+      trap - INT QUIT
+      "$@"
+    ) >"$log" 2>&1 &
+  fi
+  wait "$!"
 }
 
 # The tests run with a home of their own (what tools keep in a home, such
@@ -89,6 +141,13 @@ fi
 
 # ---- Building and testing ----
 
+# in_dir DIR COMMAND...: runs the command in the directory.
+in_dir() {
+  cd "$1" || return 1
+  shift
+  "$@"
+}
+
 # run_ctest DIR NAME [ARGS...]: one ctest pass over the build tree, its log
 # in DIR/NAME.log and its results in results/DIR.NAME.xml; the log is shown
 # when a test fails. The pass "wine" runs with a Wine of its own
@@ -98,8 +157,8 @@ run_ctest() {
   shift 2
   local -a wine=()
   [ "$name" = wine ] && wine=("$repo/scripts/with-wine.sh")
-  if (cd "$dir" && "${guest[@]}" "${wine[@]}" ctest --output-on-failure -j"$test_jobs" \
-    --output-junit "$run/results/$dir.$name.xml" "$@") >"$dir/$name.log" 2>&1; then
+  if attend "$dir/$name.log" in_dir "$dir" "${guest[@]}" "${wine[@]}" ctest --output-on-failure \
+    -j"$test_jobs" --output-junit "$run/results/$dir.$name.xml" "$@"; then
     return 0
   fi
   cat "$dir/$name.log"
@@ -113,12 +172,12 @@ build_tree() {
   shift
   echo "=== $dir: building"
   mkdir -p "$dir"
-  if ! cmake -S . -B "$dir" -DTORVANEL_TESTS=ON -DTORVANEL_WERROR=ON "$@" >"$dir/configure.log" 2>&1; then
+  if ! attend "$dir/configure.log" cmake -S . -B "$dir" -DTORVANEL_TESTS=ON -DTORVANEL_WERROR=ON "$@"; then
     cat "$dir/configure.log"
     echo "=== $dir: configuration failed"
     return 1
   fi
-  if ! cmake --build "$dir" -j"$build_jobs" >"$dir/build.log" 2>&1; then
+  if ! attend "$dir/build.log" cmake --build "$dir" -j"$build_jobs"; then
     cat "$dir/build.log"
     echo "=== $dir: build failed"
     return 1
@@ -179,7 +238,7 @@ run_tree build-asan -DTORVANEL_SANITIZE=ON || failed+=(build-asan)
 # with more seconds is the long run.
 fuzzing="fuzzing found nothing"
 if command -v "${FUZZ_CXX:-clang++}" >/dev/null 2>&1; then
-  FUZZ_BUILD_DIR=build-fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-20}" || failed+=(build-fuzz)
+  attend - env FUZZ_BUILD_DIR=build-fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-20}" || failed+=(build-fuzz)
 else
   echo "=== build-fuzz: no clang++, fuzzing skipped"
   fuzzing="fuzzing was skipped (no clang++)"
@@ -194,16 +253,9 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
   [ -z "$(left_running)" ] && break
   sleep 0.5
 done
-pids=$(left_running)
-if [ -n "$pids" ]; then
+if [ -n "$(left_running)" ]; then
   echo "=== still running after the tests (now ended):"
-  ps -o pid=,user=,etime=,args= -p "${pids//$'\n'/,}"
-  # shellcheck disable=SC2086
-  kill -TERM $pids 2>/dev/null
-  sleep 1
-  pids=$(left_running)
-  # shellcheck disable=SC2086
-  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null
+  end_left_running
   failed+=("processes left running")
 fi
 
