@@ -18,7 +18,9 @@
 #include "test_support.h"
 
 using namespace console;
+using testing_support::Forbidden;
 using testing_support::LastScreen;
+using testing_support::NotRefused;
 using testing_support::ReadFile;
 using testing_support::RowText;
 using testing_support::RunProgram;
@@ -29,8 +31,6 @@ using testing_support::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Root() { return geteuid() == 0; }
 
 void MakeScript(const std::string& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body);
@@ -137,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(, BadComspec, ::testing::ValuesIn(ComspecCases()),
 
 struct PrinterCase {
   const char* name;
-  std::string setting;  // "@" stands for the test's directory
-  bool prints;          // the form is accepted and the menu follows
-  std::string why;      // what the error screen's end says ("@" as above)
-  const char* skip_as_root = nullptr;
+  std::string setting;                              // "@" stands for the test's directory
+  bool prints;                                      // the form is accepted and the menu follows
+  std::string why;                                  // what the error screen's end says ("@" as above)
+  std::optional<Forbidden> refused = std::nullopt;  // what the case needs the system to refuse
 };
 
 std::vector<PrinterCase> PrinterCases() {
@@ -149,7 +149,7 @@ std::vector<PrinterCase> PrinterCases() {
        "printer /nonexistent/dir/p: No such file or directory (set TORVANEL_PRINTER)"},
       {"PathThroughAFile", "@/file/p", false, "printer @/file/p: Not a directory (set TORVANEL_PRINTER)"},
       {"ReadOnlyFile", "@/readonly", false, "printer @/readonly: Permission denied (set TORVANEL_PRINTER)",
-       "root writes to a file of mode 444"},
+       Forbidden::kWritingMode444},
       {"Directory", "@", false, "printer @: Is a directory (set TORVANEL_PRINTER)"},
       {"DeviceWithNoRoom", "/dev/full", false,
        "printer /dev/full: No space left on device (set TORVANEL_PRINTER)"},
@@ -171,7 +171,7 @@ class BadPrinter : public ::testing::TestWithParam<PrinterCase> {};
 
 TEST_P(BadPrinter, PrintsOrEndsOnTheErrorScreen) {
   const PrinterCase& c = GetParam();
-  if (c.skip_as_root && Root()) GTEST_SKIP() << "running as root: " << c.skip_as_root;
+  if (const std::string why = c.refused ? NotRefused(*c.refused) : ""; !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   WriteFile("SCREEN.PIX", std::string(4000, '\x07'));
   WriteFile("file", "a file\n");

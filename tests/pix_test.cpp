@@ -498,7 +498,7 @@ TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
   EXPECT_EQ(dir_run.status, 1);
   EXPECT_NE(dir_run.out.find("not usable"), std::string::npos);
 #ifndef _WIN32
-  if (::geteuid() != 0) {
+  if (testing_support::NotRefused(testing_support::Forbidden::kReadingMode000).empty()) {
     WriteFile("locked.pix", std::string(4000, ' '));
     ::chmod("locked.pix", 0);
     const ToolRun locked = RunTool({"check", "locked.pix"});

@@ -114,7 +114,8 @@ PY
 }
 
 # Each flood is pasted at once into the pane; a key typed after it gets its
-# answer once the program has taken the flood.
+# answer once the program has taken the flood (room for a slow machine).
+normal_timeout=$E2E_TIMEOUT
 E2E_NAME="hostile_input (flood in the menu)"
 before_hwm=$(vm "$menu_pid" VmHWM)
 make_flood "$E2E_DIR/flood.menu" menu || e2e_fail "no flood"
@@ -122,11 +123,11 @@ e2e_tmux load-buffer -b flood "$E2E_DIR/flood.menu"
 t0=$(now_ms)
 e2e_tmux paste-buffer -r -d -b flood -t e2e
 t1=$(now_ms)
-E2E_TIMEOUT=120
+E2E_TIMEOUT=300
 e2e_keys 3
 e2e_wait_text "$E2E_QUESTION"
 t2=$(now_ms)
-E2E_TIMEOUT=10
+E2E_TIMEOUT=$normal_timeout
 menu_hwm=$(vm "$menu_pid" VmHWM)
 e2e_log "flood in the menu: 1 MiB pasted in $((t1 - t0)) ms, taken in $((t2 - t0)) ms; peak memory $before_hwm kB before, $menu_hwm kB after"
 (( menu_hwm - before_hwm < 2048 )) || e2e_fail "memory grew by $((menu_hwm - before_hwm)) kB"
@@ -139,10 +140,10 @@ make_flood "$E2E_DIR/flood.field" field || e2e_fail "no flood"
 e2e_tmux load-buffer -b flood "$E2E_DIR/flood.field"
 t0=$(now_ms)
 e2e_tmux paste-buffer -r -d -b flood -t e2e
-E2E_TIMEOUT=120
+E2E_TIMEOUT=300
 clear_field
 t2=$(now_ms)
-E2E_TIMEOUT=10
+E2E_TIMEOUT=$normal_timeout
 field_hwm=$(vm "$menu_pid" VmHWM)
 e2e_log "flood in the field: taken in $((t2 - t0)) ms; peak memory $field_hwm kB"
 (( field_hwm - before_hwm < 2048 )) || e2e_fail "memory grew by $((field_hwm - before_hwm)) kB"

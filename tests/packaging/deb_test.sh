@@ -5,40 +5,31 @@
 # scratch root, the programs run, the manual pages carry the project's
 # version, and the sample disk installed with the documentation works as
 # torvanel-command(1)'s example uses it.
-# lintian and dpkg-dev are installed with apt-get when missing (as root).
+# The build is the distribution's: warnings never stop it (-Werror is
+# nowhere in its flags), whatever the build tree that runs the test chose.
 # Usage: deb_test.sh SOURCE-DIR
 set -u
 source_dir=$1
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Installs Debian packages; apt's lists are brought up to date first when
-# the install cannot find them.
-apt_install() {
-  if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
-    echo "SKIP: $* not installed, and installing needs apt-get as root"
-    exit 77
-  fi
-  echo "installing $*"
-  export DEBIAN_FRONTEND=noninteractive
-  apt="apt-get -q -y -o DPkg::Lock::Timeout=600"
-  $apt install --no-install-recommends "$@" >/dev/null 2>&1 ||
-    { $apt update >/dev/null 2>&1 && $apt install --no-install-recommends "$@" >/dev/null; } ||
-    fail "apt-get install $*"
-}
-for tool in cmake cpack dpkg-deb gzip; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+# The tools are installed by scripts/test-packages.sh (the group packaging),
+# never by the test: a missing one fails it, named.
+for tool in cmake cpack dpkg-deb gzip dpkg-buildflags:dpkg-dev lintian; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 ||
+    fail "${tool%%:*} is not installed (scripts/test-packages.sh --install packaging, as root)"
 done
-command -v dpkg-buildflags >/dev/null 2>&1 || apt_install dpkg-dev
-command -v lintian >/dev/null 2>&1 || apt_install lintian
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-deb-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 build=$scratch/build
 
 cmake -S "$source_dir" -B "$build" -DTORVANEL_DEB=ON -DTORVANEL_TESTS=OFF >"$scratch/build.log" 2>&1 &&
-  cmake --build "$build" -j"$(nproc)" >>"$scratch/build.log" 2>&1 ||
+  cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" -v >>"$scratch/build.log" 2>&1 ||
   { cat "$scratch/build.log"; fail "the package build"; }
+# (The distribution's own -Werror=format-security is its choice.)
+grep -qE -- '-Werror( |$)' "$scratch/build.log" &&
+  fail "the package build has warnings as errors: $(grep -m 1 -E -- '-Werror( |$)' "$scratch/build.log")"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
 deb=$(ls "$scratch"/out/*.deb 2>/dev/null | head -n 1)
