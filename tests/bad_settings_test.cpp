@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/run_menu.h"
@@ -300,7 +303,16 @@ TEST_P(StuckPrinter, IsNotReadyAfterItsTimeOutAndLeavesNothingRunning) {
   if (!c.fifo) {
     const std::string pid = ReadFile("pid");
     ASSERT_FALSE(pid.empty());
-    EXPECT_NE(kill(std::stoi(pid), 0), 0) << "the print command still runs";
+    // Told to end at once; one that ignores it is killed after the grace
+    // of a second. (Reaped here, as the program's exit would have it.)
+    const pid_t command = std::stoi(pid);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+      waitpid(command, nullptr, WNOHANG);
+      if (kill(command, 0) != 0 || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(kill(command, 0), 0) << "the print command still runs";
   }
 }
 
