@@ -98,10 +98,11 @@ void StopWithChild(pid_t pid, const std::function<void()>& attend, int terminal_
   // An end that came meanwhile (kill %1) ends the wait here, and the
   // terminal stays with whoever has it. Continued in the background (bg),
   // the shell keeps the terminal until the job is brought to the
-  // foreground.
+  // foreground. (Where the stop was discarded, the command's group has it
+  // still.)
   if (attend) attend();
   if (terminal_fd >= 0) {
-    AwaitForeground(terminal_fd, attend);
+    AwaitForeground(terminal_fd, attend, pid);
     GiveTerminal(terminal_fd, pid);
   }
   kill(-pid, SIGCONT);
@@ -114,13 +115,16 @@ bool InForeground(int terminal_fd) {
   return foreground < 0 || foreground == getpgrp();
 }
 
-void AwaitForeground(int terminal_fd, const std::function<void()>& attend) {
-  while (!InForeground(terminal_fd)) {
+void AwaitForeground(int terminal_fd, const std::function<void()>& attend, pid_t lent) {
+  const auto ours = [terminal_fd, lent] {
+    return InForeground(terminal_fd) || (lent > 0 && tcgetpgrp(terminal_fd) == lent);
+  };
+  while (!ours()) {
     SignalRelay::StopJob(SIGTTOU);
     if (attend) attend();
     // Where the stop was discarded (nothing could continue the job), the
     // foreground is looked at again a little later.
-    if (!InForeground(terminal_fd)) SleepUntil({}, false, kBackgroundPauseMs);
+    if (!ours()) SleepUntil({}, false, kBackgroundPauseMs);
   }
 }
 

@@ -33,12 +33,12 @@ pid_t StartProgram(const std::string& path, const std::vector<std::string>& args
 // terminal cannot say (it is not the controlling terminal).
 bool InForeground(int terminal_fd);
 
-// Returns once this program's group has the terminal's foreground:
-// until then the job waits, stopped as a background job that writes to the
-// terminal is (SIGTTOU), for the shell to bring it to the foreground.
-// `attend` runs after each stop and may throw to stop waiting (an end that
-// came meanwhile).
-void AwaitForeground(int terminal_fd, const std::function<void()>& attend);
+// Returns once this program's group has the terminal's foreground (or the
+// group `lent`, to which the program gave it): until then the job waits,
+// stopped as a background job that writes to the terminal is (SIGTTOU),
+// for the shell to bring it to the foreground. `attend` runs after each
+// stop and may throw to stop waiting (an end that came meanwhile).
+void AwaitForeground(int terminal_fd, const std::function<void()>& attend, pid_t lent = 0);
 
 // Makes `group` the foreground process group of the terminal `terminal_fd`
 // (SIGTTOU held off, as the caller may be in the background: only for a
