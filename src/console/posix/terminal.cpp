@@ -212,10 +212,14 @@ struct Terminal::Impl {
   // short wait (the break is to end the program, and output that does not
   // flow must not keep it).
   bool AwaitRoom(const Patience& patience) {
+    std::optional<Clock::time_point> until = patience.until;
+    bool shortened = false;
     for (;;) {
       if (keyboard != nullptr && keyboard->BreakPending()) stalled = true;
-      std::optional<Clock::time_point> until = patience.until;
-      if (stalled) until = std::min(until.value_or(Clock::time_point::max()), Clock::now() + kStalledWait);
+      if (stalled && !shortened) {
+        until = std::min(until.value_or(Clock::time_point::max()), Clock::now() + kStalledWait);
+        shortened = true;
+      }
       int timeout = -1;
       if (until) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
