@@ -100,7 +100,14 @@ UniqueFd OpenPrinterPath(const std::string& path, bool create) {
     const std::string part = path.substr(from, slash - from);
     if (part.empty()) continue;
     UniqueFd next(openat(dir.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next) return next;
+    if (!next) {
+      // A link there is refused as a link is at the end: ELOOP.
+      struct stat st;
+      if (errno == ENOTDIR && fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(st.st_mode))
+        errno = ELOOP;
+      return next;
+    }
     dir = std::move(next);
   }
   const std::string last = from < path.size() ? path.substr(from) : ".";
