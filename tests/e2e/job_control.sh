@@ -91,6 +91,15 @@ marked() {
   return 0
 }
 nothing_marked() { [[ -z $(marked) ]]; }
+# The program's pid, found by the mark (other tests may run the same
+# program meanwhile).
+marked_program() {
+  local p
+  for p in $(marked); do
+    [[ $(readlink "/proc/$p/exe" 2>/dev/null) == "$E2E_BIN" ]] && echo "$p"
+  done
+  return 0
+}
 # The pid of the command interpreter (the program's child).
 interpreter_pid() { ps -o pid= --ppid "$pid" | head -n 1 | tr -d ' '; }
 stopped() { [[ $(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null) == T ]]; }
@@ -271,7 +280,8 @@ e2e_type "sh -c $(printf '%q' "$(printf '%q' "$E2E_BIN"); echo SH-GOES-ON")"
 e2e_keys Enter
 e2e_through_start_screens
 e2e_wait_image
-pid=$(pgrep -f -x -n "$E2E_BIN") || e2e_fail "the program's process is not found"
+pid=$(marked_program)
+[[ -n $pid ]] || e2e_fail "the program's process is not found"
 to_command
 e2e_keys C-z
 check_stopped "$pid"
@@ -287,7 +297,7 @@ e2e_stop
 # sh -c: no job control, nothing could continue a stop.
 for how in script sh; do
   E2E_NAME="job_control (the pane's own command, by $how: Ctrl+Z in the command)"
-  E2E_ENV=("COMSPEC=$FAKE")
+  E2E_ENV=("COMSPEC=$FAKE" "$MARK")
   if [[ $how == script ]]; then
     e2e_start
   else
@@ -295,14 +305,15 @@ for how in script sh; do
     E2E_SERVER=torvanel-e2e-$$-$RANDOM
     LC_ALL=C.UTF-8 tmux -L "$E2E_SERVER" -f /dev/null \
       new-session -d -x 80 -y 25 -c "$E2E_DISK" -s e2e \
-      "env -u COLORTERM -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8 $(printf '%q' "COMSPEC=$FAKE") sh -c $(printf '%q' "$(printf '%q' "$E2E_BIN"); echo SH-STATUS-\$?; sleep 600")" \; \
+      "env -u COLORTERM -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8 $(printf '%q' "$MARK") $(printf '%q' "COMSPEC=$FAKE") sh -c $(printf '%q' "$(printf '%q' "$E2E_BIN"); echo SH-STATUS-\$?; sleep 600")" \; \
       set -g status off \; set -g escape-time 0 \; set -g default-size 80x25 \
       || e2e_fail "tmux would not start"
     e2e_tmux resize-window -t e2e -x 80 -y 25 2>/dev/null
   fi
   e2e_through_start_screens
   e2e_wait_image
-  pid=$(pgrep -f -x -n "$E2E_BIN") || e2e_fail "the program's process is not found"
+  pid=$(marked_program)
+  [[ -n $pid ]] || e2e_fail "the program's process is not found"
   to_command
   command_pid=$(interpreter_pid)
   e2e_keys C-z

@@ -108,7 +108,7 @@ E2E_TIMEOUT=45 e2e_wait_end 1
 [[ $(e2e_row 1) == "$E2E_ERROR_MESSAGE"* ]] || e2e_fail "no error screen"
 # The line wraps where the FIFO's path makes it.
 said_why() {
-  e2e_capture | sed 's/ *$//' | tr -d '\n' |
+  e2e_capture | tr -d '\n' |
     grep -qF "printer.fifo: not ready: it took nothing for 30 seconds (set TORVANEL_PRINTER)"
 }
 e2e_wait_until said_why || e2e_fail "the diagnostic does not say the printer is not ready"
