@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/run_menu.h"
@@ -79,6 +82,10 @@ std::vector<ComspecCase> ComspecCases() {
        "command interpreter @/badbang: No such file or directory (set COMSPEC)"},
       {"RelativeNameIsNotLookedUpInPath", "true", false,
        "command interpreter true: No such file or directory (set COMSPEC)"},
+      // Shown as arguments are: no setting sends the terminal a sequence.
+      {"ControlBytes", "@/no\x1b]2;TITLE\a\x1b[44m\xc2\x9b", false,
+       "command interpreter @/no\\033]2;TITLE\\007\\033[44m\\302\\233: No such file or directory (set "
+       "COMSPEC)"},
       {"ExitsAtOnce", "@/quick", true},
       {"ExitsAtOnceAfterLeadingBlanks", "  @/quick", true},
       {"ExitsWithAFailure", "@/fails", true},
@@ -155,6 +162,17 @@ std::vector<PrinterCase> PrinterCases() {
        "printer /dev/full: No space left on device (set TORVANEL_PRINTER)"},
       {"FifoWithoutAReader", "@/fifo", false,
        "printer @/fifo: No such device or address (set TORVANEL_PRINTER)"},
+      {"ControlBytes", "/nonexistent/\x1b]2;TITLE\a\x1b[44m", false,
+       "printer /nonexistent/\\033]2;TITLE\\007\\033[44m: No such file or directory (set TORVANEL_PRINTER)"},
+      // A relative path is in the disk's directory, whose links the disk's
+      // author controls: none is followed. An absolute one is the user's.
+      {"RelativeLinkOnTheDisk", "ORDER.TXT", false,
+       "printer ORDER.TXT: a symbolic link in the disk's directory, not followed (set TORVANEL_PRINTER)"},
+      {"RelativePathThroughALinkOnTheDisk", "linked/ORDER.TXT", false,
+       "printer linked/ORDER.TXT: a symbolic link in the disk's directory, not followed (set "
+       "TORVANEL_PRINTER)"},
+      {"RelativeFileOnTheDisk", "sub/../NEW.TXT", true, ""},
+      {"AbsoluteLinkFollowed", "@/printer-link", true, ""},
       {"CommandThatExitsBeforeReading", "|true", true, ""},
       {"CommandThatFailsBeforeReading", "|exit 3", false,
        "print command: exited with status 3 (set TORVANEL_PRINTER)"},
@@ -178,6 +196,10 @@ TEST_P(BadPrinter, PrintsOrEndsOnTheErrorScreen) {
   WriteFile("readonly", "kept\n");
   chmod("readonly", 0444);
   ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  fs::create_symlink("file", "ORDER.TXT");
+  fs::create_directory("sub");
+  fs::create_symlink("sub", "linked");
+  fs::create_symlink("printed", "printer-link");
   std::string setting = c.setting;
   if (const std::size_t at = setting.find('@'); at != std::string::npos) {
     setting.replace(at, 1, dir.path());
@@ -300,7 +322,16 @@ TEST_P(StuckPrinter, IsNotReadyAfterItsTimeOutAndLeavesNothingRunning) {
   if (!c.fifo) {
     const std::string pid = ReadFile("pid");
     ASSERT_FALSE(pid.empty());
-    EXPECT_NE(kill(std::stoi(pid), 0), 0) << "the print command still runs";
+    // Told to end at once; one that ignores it is killed after the grace
+    // of a second. (Reaped here, as the program's exit would have it.)
+    const pid_t command = std::stoi(pid);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+      waitpid(command, nullptr, WNOHANG);
+      if (kill(command, 0) != 0 || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(kill(command, 0), 0) << "the print command still runs";
   }
 }
 

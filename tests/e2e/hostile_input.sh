@@ -107,8 +107,12 @@ random.seed(20240601)
 banned = set(b"123456qQ\x1c\r\n")
 allowed = bytes(b for b in range(256) if b not in banned)
 out = bytearray(random.choice(allowed) for _ in range(1 << 20))
-# No Esc O: the keypad's digits and Return come that way.
-out = out.replace(b"\x1bO", b"\x1bo")
+# No SS3, as Esc O or as the C1 control 0x8F (alone or in UTF-8): the
+# keypad's digits and Return come that way.
+out = out.replace(b"\x1bO", b"\x1bo").replace(b"\x8f", b"\x8e")
+# A CAN last cancels whatever sequence or string the flood leaves open, so
+# that the keys typed after it count.
+out += b"\x18"
 open(sys.argv[1], "wb").write(bytes(out))
 PY
 }

@@ -485,6 +485,18 @@ e2e_gone() {
   [[ -z $state || $state == Z ]]
 }
 
+# e2e_marked_pids NAME=VALUE: the live processes whose environment holds
+# that assignment (the run's own marker: never another run's processes).
+e2e_marked_pids() {
+  local f p
+  for f in $(grep -lzxF -- "$1" /proc/[0-9]*/environ 2>/dev/null); do
+    p=${f#/proc/}
+    p=${p%/environ}
+    e2e_gone "$p" || echo "$p"
+  done
+  return 0
+}
+
 # e2e_pane_modes: the pane's terminal settings as `stty -g` gives them.
 e2e_pane_modes() {
   stty -g -F "$(e2e_tmux display -p -t e2e '#{pane_tty}')"
