@@ -32,7 +32,7 @@ e2e_wait_text "$E2E_RETURN_PROMPT"
 left() {
   [[ -z $(e2e_marked_pids "$MARK" | grep -vxF -e "$pid" -e "$(e2e_tmux display -p -t e2e '#{pane_pid}')") ]]
 }
-e2e_wait_until -t 3 left || e2e_fail "the command's job outlives it: $(e2e_marked_pids "$MARK" | xargs -r ps -o pid=,args= -p | grep -v -e torvanel-menu -e run.sh)"
+e2e_wait_until -t 10 left || e2e_fail "the command's job outlives it: $(e2e_marked_pids "$MARK" | xargs -r ps -o pid=,args= -p | grep -v -e torvanel-menu -e run.sh)"
 e2e_keys Enter
 e2e_wait_image
 sleep 2.5

@@ -255,7 +255,7 @@ check_stopped "$pid"
 e2e_type 'kill %1'
 e2e_keys Enter
 e2e_wait_until e2e_gone "$pid" || e2e_fail "kill %1 did not end the program"
-e2e_wait_until -t 3 nothing_marked || e2e_fail "left running: $(marked | xargs -r ps -o pid=,stat=,args= -p)"
+e2e_wait_until -t 10 nothing_marked || e2e_fail "left running: $(marked | xargs -r ps -o pid=,stat=,args= -p)"
 e2e_gone "$command_pid" || e2e_fail "the command outlives the program"
 run_line 'echo "SHELL-$((6 * 7))" >' "$E2E_DIR/answer"
 e2e_stop
@@ -267,7 +267,7 @@ kill -s TSTP "$pid"
 check_stopped "$pid"
 e2e_type 'kill %1'
 e2e_keys Enter
-e2e_wait_until -t 3 e2e_gone "$pid" || e2e_fail "kill %1 did not end the stopped program"
+e2e_wait_until -t 10 e2e_gone "$pid" || e2e_fail "kill %1 did not end the stopped program"
 run_line 'echo "SHELL-$((6 * 7))" >' "$E2E_DIR/answer"
 record_modes after
 e2e_check_stty

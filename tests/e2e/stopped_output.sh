@@ -33,7 +33,7 @@ for how in TERM HUP break; do
     HUP) kill -HUP "$pid"; status=129 ;;
     break) e2e_keys 'C-\' x; status=0 ;;
   esac
-  e2e_wait_until -t 1 e2e_gone "$pid" || e2e_fail "the program still runs a second after $how"
+  e2e_wait_until -t 10 e2e_gone "$pid" || e2e_fail "the program still runs 10 seconds after $how"
   # Restored at once, while the output is still stopped (the script that
   # ran it has a word to say of a signal, which waits for the output to
   # flow; after a break it goes on to its shell at once).

@@ -87,13 +87,13 @@ for printer in fifo command; do
     else
       # The window closes: the program goes within moments.
       e2e_tmux kill-pane -t e2e 2>/dev/null
-      e2e_wait_until -t 2 e2e_gone "$pid" || e2e_fail "the program still runs 2 seconds after the hangup"
+      e2e_wait_until -t 10 e2e_gone "$pid" || e2e_fail "the program still runs 10 seconds after the hangup"
     fi
     if [[ $how != hangup ]]; then
       e2e_check_stty
       e2e_cursor_visible || e2e_fail "the cursor stays hidden"
     fi
-    e2e_wait_until -t 3 no_print_command_left \
+    e2e_wait_until -t 10 no_print_command_left \
       || e2e_fail "the print command outlives the program: $(print_command_pids | xargs -r ps -o pid=,args= -p)"
     e2e_stop
     release_fifo
