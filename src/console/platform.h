@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ class File {
 // does not exist is first created empty (never through a symbolic link).
 // Throws Failure saying why it cannot be opened.
 std::unique_ptr<File> OpenDosFile(std::string_view name, bool create_missing);
+
+// The entry of the current directory that OpenDosFile would open for this
+// DOS name, as the system names it; nothing when there is none.
+std::optional<std::string> FindDosFile(std::string_view name);
 
 // The printer that TORVANEL_PRINTER names: a path (appended to), or
 // "|command" to pipe into; unset, the first parallel port. A printer that
