@@ -53,6 +53,10 @@ std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout
 // and passes on as ProgramEnd. Throws Failure when it cannot be started.
 void RunInterpreter(const std::string& interpreter, const std::string& line);
 
+// The command interpreter installed for the program, for a hint when
+// COMSPEC names none: its path, or "" when none is found.
+std::string InstalledInterpreter();
+
 // ---- What the console offers a port ----
 
 // While the system keeps the program waiting: attends to signals and input
