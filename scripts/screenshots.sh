@@ -11,8 +11,11 @@
 #   description.png     key 3: the program's description and the question
 #   path-field.png      Y: the destination field
 #   command-output.png  Return: the extraction command's output
+# and the sample disk's SCREEN.PIX itself, as torvanel-pix to-png draws it:
+#   screen-pix.png
 # Usage: scripts/screenshots.sh [BUILD-DIR]   (default: build)
-# Installs tmux and ansilove with apt-get when they are missing.
+# Installs tmux, ansilove and libansilove-dev with apt-get when they are
+# missing.
 set -euo pipefail
 cd "$(dirname -- "$0")/.."
 repo=$(pwd -P)
@@ -23,10 +26,11 @@ timeout=15   # seconds for any one screen to come
 say() { printf 'screenshots: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
-# need PACKAGE COMMAND: installs the Debian package when the command is
-# missing (updating the package lists only if the first try fails).
+# need PACKAGE COMMAND: installs the Debian package when the command (or,
+# given as an absolute path, the file) is missing (updating the package
+# lists only if the first try fails).
 need() {
-  command -v "$2" >/dev/null && return 0
+  if [[ $2 == /* ]]; then [[ -e $2 ]] && return 0; else command -v "$2" >/dev/null && return 0; fi
   local apt=(apt-get)
   if [[ $(id -u) != 0 ]]; then
     command -v sudo >/dev/null || die "$2 is missing: install the package $1"
@@ -41,6 +45,7 @@ need() {
 }
 need tmux tmux
 need ansilove ansilove
+need libansilove-dev /usr/include/ansilove.h
 
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target torvanel-menu torvanel-command torvanel-pix >/dev/null
@@ -150,3 +155,6 @@ until [[ $("${T[@]}" display -p -t shots '#{pane_dead}') == 1 ]]; do
   (( $(now) < deadline )) || die "the menu did not end after Q"
   sleep 0.05
 done
+
+"$pix" to-png examples/disk/SCREEN.PIX "$out/screen-pix.png" || die "torvanel-pix to-png failed"
+say "$out/screen-pix.png"

@@ -10,7 +10,8 @@
 # started by the tests is still running at the end.
 #
 # It needs a C++20 compiler, CMake, GoogleTest and clang (for the fuzzing);
-# tmux, python3 and procps, which the end-to-end tests need, and the
+# tmux, python3 and procps, which the end-to-end tests need, libansilove-dev,
+# which torvanel-pix to-png and its test need, and the
 # mingw-w64 cross compiler and Wine, which the Windows build needs, are
 # installed with apt-get when missing and the run is root's.
 #
@@ -35,6 +36,8 @@ for tool in tmux:tmux python3:python3 ps:procps pgrep:procps; do
     missing+=("${tool#*:}")
   fi
 done
+# torvanel-pix to-png draws with libansilove: its test needs the library.
+[ -f /usr/include/ansilove.h ] || missing+=(libansilove-dev)
 if [ "${#missing[@]}" -ne 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "=== the tests need ${missing[*]}: install them (apt-get install ${missing[*]}) and run again"
