@@ -843,7 +843,6 @@ TEST(CheckDisk, NamesTheFilesOfTheDirectoryGivenAndItsForms) {
   ASSERT_TRUE(fs::create_directory("my disk"));
   fs::current_path("my disk");
   MakeReadyDisk();
-  for (int item = 1; item <= 6; ++item) fs::remove(std::to_string(item) + ".BAT");
   fs::remove("5.TXT");
   fs::current_path("..");
   const ToolRun run = RunTool({"check-disk", "my disk"});
@@ -853,8 +852,9 @@ TEST(CheckDisk, NamesTheFilesOfTheDirectoryGivenAndItsForms) {
             "even for "
             "an item with no program (\"No program on this disk.\")\n"
             "my disk: not ready: 1 error\n");
-  EXPECT_EQ(fs::current_path(), fs::path(dir.path())) << "the directory is left as it was";
-  // --windows checks only the Windows form, which has no commands here.
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.path())) << "the directory is left as it was";
+  // --windows checks only the Windows form, which has no commands now.
+  for (int item = 1; item <= 6; ++item) fs::remove("my disk/" + std::to_string(item) + ".BAT");
   const ToolRun windows = RunTool({"check-disk", "--windows", "my disk"});
   EXPECT_EQ(std::count(windows.out.begin(), windows.out.end(), '\n'), 8) << windows.out;
   EXPECT_NE(windows.out.find("'my disk/6.BAT': error: missing;"), std::string::npos) << windows.out;
