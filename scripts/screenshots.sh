@@ -11,9 +11,11 @@
 #   description.png     key 3: the program's description and the question
 #   path-field.png      Y: the destination field
 #   command-output.png  Return: the extraction command's output
+# and the sample disk's SCREEN.PIX itself, as torvanel-pix to-png draws it:
+#   screen-pix.png
 # Usage: scripts/screenshots.sh [BUILD-DIR]   (default: build)
-# tmux and ansilove: scripts/test-packages.sh installs them as root, or says
-# what to install. The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs (the
+# tmux, ansilove and libansilove-dev: scripts/test-packages.sh installs
+# them as root, or says what to install. The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs (the
 # processors by default).
 set -euo pipefail
 cd "$(dirname -- "$0")/.."
@@ -25,7 +27,7 @@ timeout=15   # seconds for any one screen to come
 say() { printf 'screenshots: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
-scripts/test-packages.sh --install e2e screenshots || exit 1
+scripts/test-packages.sh --install e2e screenshots pix || exit 1
 
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target torvanel-menu torvanel-command torvanel-pix >/dev/null
@@ -135,3 +137,6 @@ until [[ $("${T[@]}" display -p -t shots '#{pane_dead}') == 1 ]]; do
   (( $(now) < deadline )) || die "the menu did not end after Q"
   sleep 0.05
 done
+
+"$pix" to-png examples/disk/SCREEN.PIX "$out/screen-pix.png" || die "torvanel-pix to-png failed"
+say "$out/screen-pix.png"

@@ -16,12 +16,12 @@
 # underscores for spaces). Tools that came another way serve as well.
 #
 # Groups: the test command (scripts/test.sh) needs all of tools, e2e, xterm,
-# packaging, memory, fuzz, format, windows, windows-tests and wine;
+# packaging, pix, memory, fuzz, format, windows, windows-tests and wine;
 # scripts/build-windows.sh needs windows (and windows-tests when it builds
-# the tests); scripts/bench.sh bench; scripts/screenshots.sh screenshots.
+# the tests); scripts/bench.sh bench; scripts/screenshots.sh e2e, screenshots and pix.
 set -uo pipefail
 
-test_groups=(tools e2e xterm packaging memory fuzz format windows windows-tests wine)
+test_groups=(tools e2e xterm packaging pix memory fuzz format windows windows-tests wine)
 
 # One package a line: the package, its group, what shows it is present,
 # and what it is for. Adding a package is adding a line.
@@ -42,6 +42,7 @@ fonts-dejavu-core          xterm         font:DejaVu_Sans_Mono                  
 dpkg-dev                   packaging     dpkg-buildflags                        the distribution's build flags for the Debian package
 lintian                    packaging     lintian                                checks the Debian package
 groff-base                 packaging     groff                                  checks that the manual pages format without a warning
+libansilove-dev            pix           /usr/include/ansilove.h                torvanel-pix to-png draws with it (built where it is found)
 valgrind                   memory        valgrind                               the memory session without a leak or an invalid access
 clang                      fuzz          clang++                                builds the fuzz targets with libFuzzer
 clang-format               format        clang-format                           the check of the C++ files' formatting

@@ -110,6 +110,9 @@ TEST_P(BadComspec, RunsOrEndsOnTheErrorScreen) {
   MakeScript("fails", "exit 9\n");
   MakeScript("killed", "kill -KILL $$\n");
   MakeScript("closes", "exec <&- >&- 2>&-\nexit 0\n");
+  // No interpreter installed on PATH to name (the unit tests' directory
+  // has none beside them either).
+  const ScopedEnv path("PATH", "/nonexistent");
   std::optional<ScopedEnv> env;
   if (c.value) {
     std::string value = *c.value;
@@ -134,6 +137,27 @@ TEST_P(BadComspec, RunsOrEndsOnTheErrorScreen) {
     ExpectErrorScreen(r);
     EXPECT_EQ(r.failure.what, InDirectory(c.why, dir));
     EXPECT_FALSE(PromptShown(vc));
+  }
+}
+
+// Without COMSPEC, the failure names the interpreter installed: the first
+// torvanel-command on PATH.
+TEST(BadComspecHint, NamesTheInstalledInterpreter) {
+  TempDir dir;
+  WriteFile("SCREEN.PIX", std::string(4000, '\x07'));
+  WriteFile("3.TXT", "Item\r\n");
+  fs::create_directories("a/bin");
+  MakeScript("a/bin/torvanel-command", "exit 0\n");
+  const ScopedEnv path("PATH", (dir.path() + "/none:" + dir.path() + "/a/bin").c_str());
+  for (const char* value : {static_cast<const char*>(nullptr), " "}) {
+    const ScopedEnv comspec("COMSPEC", value);
+    VirtualConsole vc;
+    vc.Pause().Keys(" M").Pause().Keys("3").Pause().Keys("y").Pause().Keys("\r");
+    const RunResult r = RunProgram(vc, app::RunMenu);
+    ExpectErrorScreen(r);
+    EXPECT_EQ(r.failure.what, std::string(value ? "COMSPEC is empty" : "COMSPEC is not set") +
+                                  " (it names the command interpreter); the one installed: COMSPEC=" +
+                                  dir.path() + "/a/bin/torvanel-command");
   }
 }
 
