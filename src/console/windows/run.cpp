@@ -46,14 +46,14 @@ void HoldOwnWindow() {
   const UniqueHandle out(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!out) return;
+  // Keys typed before the question do not close it; Ctrl+C is a key too.
+  FlushConsoleInputBuffer(in);
+  SetConsoleMode(in, mode & ~ENABLE_PROCESSED_INPUT);
   std::wstring text = L"Press a key to close this window.";
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(out.get(), &info) && info.dwCursorPosition.X != 0) text = L"\r\n" + text;
   DWORD written = 0;
   WriteConsoleW(out.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  // Keys typed before do not close it; Ctrl+C is a key too.
-  FlushConsoleInputBuffer(in);
-  SetConsoleMode(in, mode & ~ENABLE_PROCESSED_INPUT);
   for (;;) {
     INPUT_RECORD record{};
     DWORD got = 0;
