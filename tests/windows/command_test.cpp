@@ -188,9 +188,9 @@ TEST_P(PercentInABatchFile, ReachesItAsTyped) {
   const std::string logged = ReadFile("args.log");
   EXPECT_FALSE(std::filesystem::exists("PWNED.TXT")) << typed;
   const std::string want = "args=" + typed + "\r\n";
-  if (logged != want && UnderWine()) {
+  if (logged != want && UnderWine() && logged.starts_with("args=")) {
     GTEST_SKIP() << "Windows' cmd.exe is to give the batch file " << typed << " as typed; Wine's gave "
-                 << logged.substr(0, logged.find('\r')) << " (not checked on Windows)";
+                 << logged.substr(5, logged.find('\r') - 5) << " (not checked on Windows)";
   }
   EXPECT_EQ(logged, want);
 }
