@@ -562,6 +562,34 @@ TEST(ToAnsi, PrintsEachRowInColourEndingWithAReset) {
   EXPECT_EQ(rows[24], "\x1b[0;37;40m" + std::string(80, ' ') + "\x1b[0m");
 }
 
+TEST(ToAnsi, OnAConsoleOfCellsPrintsTheImageItselfOrSaysWhyNot) {
+  TempDir dir;
+  const Image image = Expected({{1, 1, 'A', 0x1E}, {25, 80, 0xDB, 0x84}});
+  WriteFile("s.pix", std::string(image.begin(), image.end()));
+  for (const bool can : {true, false}) {
+    pix::PixIo io;
+    io.out = Scratch();
+    io.err = Scratch();
+    Image printed{};
+    io.print_cells = [&](const Image& cells, std::string& reason) {
+      printed = cells;
+      reason = "the console is 60 columns wide";
+      return can;
+    };
+    const int status = pix::RunPix({"to-ansi", "s.pix"}, io);
+    EXPECT_TRUE(printed == image);
+    EXPECT_EQ(Drain(io.out), "") << "no text beside the cells";
+    const std::string err = Drain(io.err);
+    if (can) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(err, "torvanel-pix: cannot print s.pix here: the console is 60 columns wide\n");
+    }
+  }
+}
+
 TEST(Show, HandsTheFirst4000BytesToTheTerminal) {
   TempDir dir;
   const Image image = Expected({{25, 80, 'z', 0x4E}});

@@ -6,9 +6,11 @@ rem The drives are folders beside this file: c:\glyphs is drives\c\glyphs, a
 rem path without a drive letter lies on drive c, and a path that climbs with
 rem .. is refused, so nothing is ever written outside the disk's folder.
 rem
-rem The destination is taken whole, as typed, and is only ever expanded
-rem inside double quotes or as a FOR variable, so that & ^ ( ) ! in it stay
-rem characters of the path. (The menu's path field refuses " < > |.)
+rem The destination is the whole of what follows the command's name, as
+rem cmd.exe gives it in %* (without the spaces that lead it, which cmd.exe
+rem leaves out), and is only ever expanded inside double quotes or as a FOR
+rem variable, so that & ^ ( ) ! in it stay characters of the path. (The
+rem menu's path field refuses " < > |.)
 setlocal EnableExtensions DisableDelayedExpansion
 set "destination=%*"
 set "tar=%SystemRoot%\System32\tar.exe"

@@ -1,5 +1,4 @@
 // torvanel-menu: the start-up menu of a cover disk.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,8 @@ constexpr char kHelp[] =
     "an item's description is 1.TXT to 6.TXT, and Y extracts it by running its\n"
     "command 1 to 6 through the command interpreter named by COMSPEC.\n"
     "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
+    "      --help, /?  display this help and exit\n"
+    "      --version   output version information and exit\n"
     "\n"
     "Keys: P print form, M menu, 1-6 item, Y extract, N back, Q quit,\n"
     "      Ctrl+Break break\n"
@@ -77,7 +76,7 @@ struct Arguments {
   std::string dir;
 };
 
-Arguments ReadArguments(int argc, char** argv) {
+Arguments ReadArguments(const std::vector<std::string>& args) {
   Arguments result;
   const auto finish = [&result](int status) {
     result.done = true;
@@ -88,8 +87,7 @@ Arguments ReadArguments(int argc, char** argv) {
   // them.
   std::vector<std::string> operands;
   bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+  for (const std::string& a : args) {
     if (options_end || a.size() < 2 || a[0] != '-') {
       operands.push_back(a);
     } else if (a == "--") {
@@ -120,17 +118,24 @@ bool EnterDiskDirectory(const std::string& dir) {
     console::ChangeDirectory(dir);
     return true;
   } catch (const console::Failure& failure) {
-    std::fprintf(stderr, "%s: cannot use %s as the disk's directory: %s\n", kProgram,
-                 cli::Quoted(dir).c_str(), failure.what.c_str());
+    cli::Say(stderr, std::string(kProgram) + ": cannot use " + cli::Quoted(dir) +
+                         " as the disk's directory: " + failure.what);
     return false;
   }
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  const Arguments arguments = ReadArguments(argc, argv);
+int Main(const std::vector<std::string>& args) {
+  const Arguments arguments = ReadArguments(args);
   if (arguments.done) return arguments.status;
   if (arguments.has_dir && !EnterDiskDirectory(arguments.dir)) return cli::kUsage;
 
   return console::RunOnConsole(kProgram, {}, app::RunMenu);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return console::RunProgram(argc, argv, Main); }
+#else
+int main(int argc, char** argv) { return console::RunProgram(argc, argv, Main); }
+#endif

@@ -1,7 +1,6 @@
 #include "cli/program.h"
 
-#include <cerrno>
-#include <cstring>
+#include "console/program.h"
 
 namespace cli {
 
@@ -16,30 +15,27 @@ std::string VersionNotice(const char* program) {
   return text;
 }
 
+void Say(std::FILE* to, std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::string reason;
+  console::WriteStandard(to, text, reason);
+}
+
 int Refuse(std::FILE* err, const char* program, const std::string& problem) {
-  std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(), program);
-  std::fflush(err);
+  Say(err, std::string(program) + ": " + problem + "\nTry '" + program + " --help' for more information.");
   return kUsage;
 }
 
-bool Delivered(std::FILE* out, std::FILE* err, const char* program) {
-  errno = 0;
-  const bool flushed = std::fflush(out) == 0;
-  const int reason = errno;
-  if (flushed && !std::ferror(out)) return true;
-  // An error from an earlier write leaves no reason behind.
-  if (!flushed && reason != 0) {
-    std::fprintf(err, "%s: write error: %s\n", program, std::strerror(reason));
-  } else {
-    std::fprintf(err, "%s: write error\n", program);
-  }
-  std::fflush(err);
+bool Deliver(std::FILE* out, std::FILE* err, const char* program, std::string_view text) {
+  std::string reason;
+  if (console::WriteStandard(out, text, reason)) return true;
+  Say(err, std::string(program) + ": write error" + (reason.empty() ? "" : ": " + reason));
   return false;
 }
 
 int Print(const std::string& text, const char* program) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return Delivered(stdout, stderr, program) ? 0 : kWriteError;
+  return Deliver(stdout, stderr, program, text) ? 0 : kWriteError;
 }
 
 std::string Quoted(const std::string& argument) {

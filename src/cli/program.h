@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
@@ -14,13 +15,17 @@ constexpr int kUsage = 2;       // a refused argument
 // first line, then the copyright and licence lines.
 std::string VersionNotice(const char* program);
 
+// Says `line` and a line end on `to` (standard error, mostly), as the user
+// reads it (on a Windows console, as its characters).
+void Say(std::FILE* to, std::string_view line);
+
 // Refuses an argument: "PROGRAM: PROBLEM" and a pointer to --help on
 // `err`. Returns kUsage.
 int Refuse(std::FILE* err, const char* program, const std::string& problem);
 
-// Flushes `out` and tells whether everything written to it arrived; when
-// not, says so on `err` ("PROGRAM: write error: REASON").
-bool Delivered(std::FILE* out, std::FILE* err, const char* program);
+// Writes `text` to `out` as the user reads it, and tells whether it all
+// arrived; when not, says so on `err` ("PROGRAM: write error: REASON").
+bool Deliver(std::FILE* out, std::FILE* err, const char* program, std::string_view text);
 
 // Writes `text` to standard output, as --help and --version do. Returns the
 // exit status: 0, or kWriteError when it could not be written.

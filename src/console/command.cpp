@@ -1,6 +1,5 @@
 // The command interpreter, as the program calls it: COMSPEC's program with
 // "/C" and the command line, the display and keyboard lent to it.
-#include <cstdlib>
 #include <string>
 
 #include "console/console_state.h"
@@ -25,9 +24,9 @@ std::string InstalledHint() {
 
 void RunCommand(std::string_view command_line) {
   Settle();
-  const char* setting = std::getenv("COMSPEC");
-  if (setting == nullptr) Fail("COMSPEC is not set (it names the command interpreter)" + InstalledHint());
-  std::string interpreter(setting);
+  const std::optional<std::string> setting = platform::Setting("COMSPEC");
+  if (!setting) Fail("COMSPEC is not set (it names the command interpreter)" + InstalledHint());
+  std::string interpreter = *setting;
   interpreter.erase(0, interpreter.find_first_not_of(" \t"));
   if (interpreter.empty()) Fail("COMSPEC is empty (it names the command interpreter)" + InstalledHint());
 

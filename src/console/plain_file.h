@@ -57,8 +57,4 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
 // Whether standard output is a terminal (on Windows: a console).
 bool StandardOutputIsTerminal();
 
-// Standard output takes bytes as they are (on Windows: not as text, whose
-// line ends it would change).
-void BinaryStandardOutput();
-
 }  // namespace console

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,16 @@
 namespace console::platform {
 
 // ---- What a port provides ----
+
+// The environment variable `name` as the program's text (on Windows UTF-8,
+// from the system's own UTF-16), or nothing when it is not set.
+std::optional<std::string> Setting(const char* name);
+
+// Writes `text` (UTF-8) to `stream`, standard output or error, when that is
+// a console that takes characters rather than bytes (Windows' console):
+// true when it all arrived, false with the system's reason. Nothing, and
+// nothing written, when the stream is no such console.
+std::optional<bool> WriteToConsole(std::FILE* stream, std::string_view text, std::string& reason);
 
 // A file of the disk's directory, open for reading from its start.
 class File {

@@ -41,20 +41,13 @@ constexpr char kHelp[] =
     "1 bad input (check: not usable; check-disk: the menu would fail) or output that\n"
     "could not be written, 2 bad arguments or no terminal to show on.\n";
 
-void Say(std::FILE* to, const std::string& line) {
-  std::fputs(line.c_str(), to);
-  std::fputc('\n', to);
-  std::fflush(to);
-}
+void Say(std::FILE* to, const std::string& line) { cli::Say(to, line); }
 
 int Usage(const PixIo& io, const std::string& problem) { return cli::Refuse(io.err, kProgram, problem); }
 
 // Writes `text` to the output; false, with a message, when it could not be
 // written.
-bool Output(const PixIo& io, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), io.out);
-  return cli::Delivered(io.out, io.err, kProgram);
-}
+bool Output(const PixIo& io, const std::string& text) { return cli::Deliver(io.out, io.err, kProgram, text); }
 
 // How a row of 80 characters ends in a screen image.
 constexpr char kColumn80[] =
@@ -289,7 +282,11 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
     return kFailed;
   }
   if (command == "to-ansi") {
-    return Output(io, ImageToAnsi(image)) ? kOk : kFailed;
+    if (!io.print_cells) return Output(io, ImageToAnsi(image)) ? kOk : kFailed;
+    std::string reason;
+    if (io.print_cells(image, reason)) return kOk;
+    Say(io.err, "torvanel-pix: cannot print " + file + " here: " + reason);
+    return kUsage;
   }
   if (!io.show) {
     Say(io.err, "torvanel-pix: show needs a terminal");

@@ -24,6 +24,10 @@ struct PixIo {
   // Paints the image in the terminal as the menu would and waits for a
   // key; returns the exit status. `name` is for messages.
   std::function<int(const Image& image, const std::string& name)> show;
+  // When set, to-ansi prints the image with it instead of writing its
+  // text: `out` is a console of cells, which shows no escape sequences
+  // (Windows'). False, with the reason, when it cannot.
+  std::function<bool(const Image& image, std::string& reason)> print_cells;
 };
 
 // `args` are the arguments after the program's name.

@@ -22,7 +22,7 @@ std::wstring PrivateHelper();
 // How many processes of the program at `path` (by its file name) run.
 int RunningCopies(const std::wstring& path);
 
-// A narrow (ANSI code page) text of a wide one, for settings.
+// A wide text as the program's narrow text (UTF-8), for settings.
 std::string Setting(const std::wstring& text);
 
 // Runs `body` in a session on a virtual console that attends to control

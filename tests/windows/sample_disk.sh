@@ -2,8 +2,9 @@
 # The Windows sample disk's item commands, 1.BAT to 6.BAT, run by Wine's
 # cmd.exe as the menu runs them (COMSPEC /C, with & and ^ escaped): each
 # extracts its program into the disk's own drives, a destination that
-# climbs with .. is refused with nothing written, and & ^ ( ) ! % in a
-# destination stay characters of the path. Wine has no tar.exe: a stand-in
+# climbs with .. is refused with nothing written, & ^ ( ) ! % in a
+# destination stay characters of the path, and one led by spaces is taken
+# as cmd.exe gives it, without them. Wine has no tar.exe: a stand-in
 # that reads the same arguments takes its place in the prefix's System32.
 # Arguments: stand-in tar.exe, the source tree.
 set -u
@@ -55,6 +56,8 @@ cases=(
   '6 e:\.\a..b\x.|drives/e/a..b/x'
   '3 c:\a ^& mkdir pwned|drives/c/a & mkdir pwned'
   '1 c:\a^^ ^& echo x|drives/c/a^ & echo x'
+  # cmd.exe leaves the spaces that lead a destination out of %*.
+  '3   c:\lead|drives/c/lead'
 )
 for case in "${cases[@]}"; do
   line=${case%%|*}

@@ -1,6 +1,4 @@
 // The test helpers' Windows side.
-#include <windows.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "console/windows/system.h"
 #include "test_support.h"
 
 namespace testing_support {
@@ -39,9 +38,11 @@ std::string BuildTreePath(const std::string& path) {
 }
 
 void system::SetEnv(const char* name, const char* value) {
-  // The C runtime's copy and the process's own, which the program reads.
+  // The C runtime's copy, and the process's own, which the program reads:
+  // UTF-8, as the program's settings are.
   _putenv_s(name, value ? value : "");
-  SetEnvironmentVariableA(name, value);
+  SetEnvironmentVariableW(console::windows::Widen(name).c_str(),
+                          value ? console::windows::Widen(value).c_str() : nullptr);
 }
 
 namespace {

@@ -91,6 +91,4 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
 
 bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
-void BinaryStandardOutput() {}
-
 }  // namespace console

@@ -58,6 +58,17 @@ int RunOnConsole(std::string_view program, std::string_view context, const std::
   return end.status;
 }
 
+int RunProgram(int argc, char** argv, ProgramMain main) {
+  return main(std::vector<std::string>(argv + 1, argv + argc));
+}
+
+bool StandardOutputHoldsCells() { return false; }
+
+bool PrintCells(const Screen::Memory& /*cells*/, std::string& reason) {
+  reason = "standard output is no console of cells";
+  return false;
+}
+
 void ChangeDirectory(const std::string& dir) {
   if (::chdir(dir.c_str()) != 0) Fail(std::strerror(errno));
   // PWD follows, as after a shell's cd.

@@ -9,9 +9,10 @@
 namespace console::platform {
 
 void RunInterpreter(const std::string& interpreter, const std::string& line) {
-  const std::wstring program = windows::Widen(interpreter);
+  const std::wstring program = windows::FindProgram(windows::Widen(interpreter));
   windows::Child child;
-  if (!child.Start(program, windows::InterpreterCommandLine(program, windows::WidenCp437(line)))) {
+  if (program.empty() ||
+      !child.Start(program, windows::InterpreterCommandLine(program, windows::WidenCp437(line)))) {
     windows::FailWithSystemError("command interpreter " + Shown(interpreter), GetLastError(), "set COMSPEC");
   }
   try {

@@ -456,7 +456,12 @@ void ConsoleWindow::Wait(Keyboard& keyboard, const Screen& screen) {
   if (!keyboard.Empty() || (keyboard.BreakPending() && !had_break)) return;
 
   HANDLE handles[3] = {w.in, w.relay->wake_event(), w.timer.get()};
-  WaitForMultipleObjects(w.blink_running ? 3 : 2, handles, FALSE, INFINITE);
+  // The blink's next half is drawn here, and the wait goes on: the screen
+  // is the same, so only its blinking cells change, and nothing else needs
+  // looking at (a resize comes as input).
+  while (WaitForMultipleObjects(w.blink_running ? 3 : 2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 2) {
+    w.Paint(screen);
+  }
   // Whatever woke us: a control event, input, or the blink's next half.
   w.HandleEvents();
   w.Paint(screen);

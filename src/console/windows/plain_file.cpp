@@ -1,10 +1,5 @@
 #include "console/plain_file.h"
 
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
-
 #include "console/failure.h"
 #include "console/windows/system.h"
 
@@ -141,7 +136,5 @@ bool StandardOutputIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
-
-void BinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 }  // namespace console

@@ -233,8 +233,7 @@ class PipePrinter : public Printer {
 
  private:
   void Start() {
-    const char* setting = std::getenv("COMSPEC");
-    std::string interpreter = setting != nullptr ? setting : "";
+    std::string interpreter = Setting("COMSPEC").value_or("");
     interpreter.erase(0, interpreter.find_first_not_of(" \t"));
     if (interpreter.empty()) Fail("print command: COMSPEC is not set (it names the command interpreter)");
     UniqueHandle child_input, child_output;
@@ -244,10 +243,11 @@ class PipePrinter : public Printer {
       windows::FailWithSystemError("print command", error);
     }
     captured_.clear();
-    const std::wstring program = windows::Widen(interpreter);
+    const std::wstring program = windows::FindProgram(windows::Widen(interpreter));
     // The command in quotes: cmd.exe takes away the outer pair and runs
     // what is inside as it stands, whatever quotes it holds.
-    if (!child_.Start(program, L"\"" + program + L"\" /C \"" + windows::Widen(command_) + L"\"",
+    if (program.empty() ||
+        !child_.Start(program, L"\"" + program + L"\" /C \"" + windows::Widen(command_) + L"\"",
                       {child_input.get(), child_output.get(), /*hidden_console=*/true})) {
       const DWORD error = GetLastError();
       Abandon();
@@ -337,9 +337,9 @@ class PipePrinter : public Printer {
 }  // namespace
 
 std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout) {
-  const char* setting = std::getenv("TORVANEL_PRINTER");
-  if (setting == nullptr || *setting == '\0') return std::make_unique<DevicePrinter>("PRN", false, timeout);
-  if (setting[0] == '|') return std::make_unique<PipePrinter>(setting + 1, timeout);
+  const std::string setting = Setting("TORVANEL_PRINTER").value_or("");
+  if (setting.empty()) return std::make_unique<DevicePrinter>("PRN", false, timeout);
+  if (setting[0] == '|') return std::make_unique<PipePrinter>(setting.substr(1), timeout);
   return std::make_unique<DevicePrinter>(setting, true, timeout);
 }
 

@@ -1,5 +1,8 @@
 #include "console/windows/process.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "console/windows/attention.h"
 
 namespace console::windows {
@@ -80,6 +83,64 @@ void Child::End() {
 void Child::Release() {
   job_.reset();
   process_.reset();
+}
+
+namespace {
+
+// A folder the system gives by a function that fills a buffer (the
+// program's path, a system folder, a setting); empty when it gives none.
+template <typename Get>
+std::wstring Ask(Get get) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = get(text.data(), static_cast<DWORD>(text.size()));
+    if (n == 0) return {};
+    if (n < text.size()) {
+      text.resize(n);
+      return text;
+    }
+    text.resize(std::max<std::size_t>(n, text.size() * 2));
+  }
+}
+
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
+std::wstring FindProgram(const std::wstring& name) {
+  if (name.find_first_of(L"\\/:") != std::wstring::npos) return name;
+  const std::wstring file = name.find(L'.') == std::wstring::npos ? name + L".exe" : name;
+  std::vector<std::wstring> folders;
+  // (GetModuleFileNameW fills the buffer, cut, when it is too small.)
+  std::wstring program = Ask([](wchar_t* buffer, DWORD size) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, size);
+    return n == size ? size + 1 : n;
+  });
+  folders.push_back(program.substr(0, program.find_last_of(L"\\/") + 1));
+  folders.push_back(Ask(GetSystemDirectoryW));
+  const std::wstring windows = Ask(GetWindowsDirectoryW);
+  if (!windows.empty()) folders.push_back(windows + L"\\System");
+  folders.push_back(windows);
+  const std::wstring path =
+      Ask([](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(L"PATH", buffer, size); });
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find(L';', start);
+    if (end == std::wstring::npos) end = path.size();
+    std::wstring folder = path.substr(start, end - start);
+    std::erase(folder, L'"');
+    folders.push_back(folder);
+    start = end + 1;
+  }
+  for (std::wstring& folder : folders) {
+    if (folder.empty()) continue;
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    if (IsFile(folder + file)) return folder + file;
+  }
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return {};
 }
 
 std::wstring EscapeForCmd(std::wstring_view text) {

@@ -52,6 +52,17 @@ class Child {
   UniqueHandle process_;
 };
 
+// The program that COMSPEC's `name` stands for, as CreateProcess is to be
+// given it. A name with a folder in it (a backslash, a slash or a drive's
+// colon) stands as it is, relative to the current directory. A bare name,
+// with ".exe" added when it has no extension, is looked for where the
+// system looks for the programs it runs: the folder of this program, the
+// system folders (System32, System, Windows), then the folders of PATH.
+// The current directory, the disk's, is not among them: nothing a disk
+// holds stands in for the system's programs. Empty, with
+// ERROR_FILE_NOT_FOUND as the system's error, when it is nowhere.
+std::wstring FindProgram(const std::wstring& name);
+
 // Text for cmd.exe's command line that it reads as exactly that text: its
 // operators & | < > and the caret and quote that would change how it reads
 // them are escaped with a caret. Parentheses and ! pass as they are (no

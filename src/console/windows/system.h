@@ -3,10 +3,12 @@
 // the program's narrow text and the system's wide text, and failures that
 // carry the system's reason.
 //
-// Narrow text given to the system (file names, settings, the directory) is
-// in the ANSI code page, as the C runtime hands over the command line and
-// the environment; the program's own text (a command line) is code page
-// 437.
+// Narrow text given to or taken from the system (file names, settings, the
+// directory, the arguments, what a failure says) is UTF-8, taken from and
+// made into the system's UTF-16, so that every name Windows can hold goes
+// through whole: a UTF-16 unit left unpaired, which a name may hold, is
+// kept as the three bytes UTF-8 would give it (WTF-8). The program's own
+// text (a command line) is code page 437.
 #pragma once
 
 #ifndef NOMINMAX
@@ -47,13 +49,18 @@ class UniqueHandle {
   HANDLE handle_ = nullptr;
 };
 
-// Narrow text of the ANSI code page as the system's wide text, and back.
+// UTF-8 text as the system's wide text, and back. A byte that is no part of
+// a UTF-8 character becomes U+FFFD.
 std::wstring Widen(std::string_view text);
 std::string Narrow(std::wstring_view text);
 
 // Code page 437 text as its Unicode characters (the bytes below 128 as
 // themselves).
 std::wstring WidenCp437(std::string_view text);
+
+// The console of a standard stream (file descriptor 1, output, or 2,
+// error), or nullptr when the stream is no console.
+HANDLE ConsoleOf(int fd);
 
 // The system's words for an error code, without the final full stop.
 std::string SystemReason(DWORD error);

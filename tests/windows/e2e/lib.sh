@@ -49,6 +49,27 @@ win_init() {
   export WINEDEBUG=-all
 }
 
+# win_runs WINE-ARGUMENTS...: what the pane runs under Wine from now on,
+# before the arguments that e2e_start gives (at first, the program given to
+# win_init); WIN_PROGRAM, the program whose console win_dump reads, is
+# left as it is.
+win_runs() {
+  printf '#!/bin/sh\nexec wine%s "$@"\n' "$(printf ' %q' "$@")" > "$E2E_DIR/menu.sh"
+  chmod +x "$E2E_DIR/menu.sh"
+}
+
+# win_key_until_end KEY: presses the key every 2 seconds until the program
+# ends, for up to a minute: Wine's console on a terminal may drop the keys
+# of its first seconds (at times for more than ten).
+win_key_until_end() {
+  local _
+  for _ in $(seq 1 30); do
+    e2e_keys "$1"
+    e2e_wait_until -t 2 e2e_ended && return 0
+  done
+  e2e_fail "the program did not end on $1"
+}
+
 # win_dump: reads the program's console into $E2E_DIR/dump; returns
 # non-zero when it cannot (the program not yet, or no longer, running).
 win_dump() {
@@ -59,9 +80,13 @@ win_dump() {
 # e2e_screen_text (the POSIX harness's, which its waits use): the
 # console's text, as console-dump.exe reads it; once the program has ended,
 # the pane's. Wine's drawing on the terminal can lag behind the console by
-# seconds on a busy machine.
+# seconds on a busy machine. With WIN_PANE_ONLY set, the pane's alone:
+# console-dump.exe shares the program's console while it reads it, which a
+# program that looks at who shares its console (to keep a window of its own
+# open at its end) would see.
+WIN_PANE_ONLY=""
 e2e_screen_text() {
-  if win_dump; then
+  if [[ -z $WIN_PANE_ONLY ]] && win_dump; then
     sed -n '2,26p' "$E2E_DIR/dump"
   else
     e2e_capture
