@@ -24,6 +24,10 @@ using testing_support::WriteFile;
 using namespace std::chrono_literals;
 
 constexpr auto kShortPatience = 300ms;
+// For a command that never ends, found not ready: long enough for Wine to
+// have started it. Wine's console host for a command ended while it was
+// still starting can be left running, holding the test's output open.
+constexpr auto kStartedPatience = 5s;
 // For a command that takes its job and ends: Wine may take seconds to start
 // one on a busy machine, and a short patience would call that not ready.
 constexpr auto kLongPatience = 30s;
@@ -86,17 +90,16 @@ TEST(Printer, ACommandThatTakesNothingIsNotReady) {
   TempDir dir;
   // It never reads: once the pipe is full, nothing is taken.
   ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("sleep 60000").c_str());
-  EXPECT_EQ(Print(std::string(20000, 'x')),
-            "print command: not ready: it took nothing for 300 milliseconds (set TORVANEL_PRINTER)");
+  EXPECT_EQ(Print(std::string(20000, 'x'), kStartedPatience),
+            "print command: not ready: it took nothing for 5 seconds (set TORVANEL_PRINTER)");
 }
 
 TEST(Printer, ACommandThatDoesNotEndAfterTheJobIsNotReady) {
   TempDir dir;
   // The job fits in the pipe; the command never ends.
   ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("sleep 60000").c_str());
-  EXPECT_EQ(
-      Print("ORDER FORM"),
-      "print command: not ready: it had not ended 300 milliseconds after the job (set TORVANEL_PRINTER)");
+  EXPECT_EQ(Print("ORDER FORM", kStartedPatience),
+            "print command: not ready: it had not ended 5 seconds after the job (set TORVANEL_PRINTER)");
 }
 
 TEST(Printer, AMissingDeviceIsAFailureSayingWhy) {
