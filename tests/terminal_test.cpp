@@ -333,7 +333,7 @@ TEST(Terminal, AChildWritesInTheProgramsColoursInTheTerminalsColourForm) {
     const char* colours;  // the colours in force for the child
   };
   for (const Case& c :
-       {Case{nullptr, "\x1b[0;37;40m"}, Case{"truecolor", "\x1b[0;38;2;170;170;170;48;2;0;0;0m"}}) {
+       {Case{nullptr, "\x1b[0;37;40m"}, Case{"truecolor", "\x1b[0;38;2;170;170;170m\x1b[48;2;0;0;0m"}}) {
     SCOPED_TRACE(c.colorterm != nullptr ? c.colorterm : "16 colours");
     testing_support::ScopedEnv colorterm("COLORTERM", c.colorterm);
     Pty pty;

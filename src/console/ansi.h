@@ -17,6 +17,9 @@ inline constexpr char kEndUpdate[] = "\x1b[?2026l";
 inline constexpr char kScrollRows1To24[] = "\x1b[1;24r";  // a scroll region of rows 1-24
 inline constexpr char kWholeScrollRegion[] = "\x1b[r";    // also moves the cursor home
 inline constexpr char kRow24[] = "\x1b[24H";
+// The most parameters one SGR sequence carries: some terminals ignore
+// those after the tenth, so a longer change of colours is sent as two.
+inline constexpr int kMaxSgrParameters = 10;
 
 // ---- Modes the program sets, each beside its undo ----
 struct Mode {

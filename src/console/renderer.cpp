@@ -257,8 +257,38 @@ std::string Renderer::Move(const Shown& shown, int row, int column, const Screen
   return best;
 }
 
-void Renderer::AppendColour(std::string& out, int colour, bool background) const {
+// Writes SGR sequences of settings, each a run of parameters that stays in
+// one sequence (a 24-bit colour is five), in as few sequences as the limit
+// of parameters allows: every sequence after the first costs two bytes
+// more than a separator, and filling each in turn makes the fewest.
+class Renderer::SgrWriter {
+ public:
+  explicit SgrWriter(std::string& out) : out_(out) {}
+  ~SgrWriter() {
+    if (in_sequence_ > 0) out_ += 'm';
+  }
+  SgrWriter(const SgrWriter&) = delete;
+  SgrWriter& operator=(const SgrWriter&) = delete;
+
+  // A setting of `count` parameters, about to be appended by the caller.
+  std::string& Begin(int count) {
+    if (in_sequence_ > 0 && in_sequence_ + count > ansi::kMaxSgrParameters) {
+      out_ += 'm';
+      in_sequence_ = 0;
+    }
+    out_ += in_sequence_ == 0 ? ansi::kCsi : ";";
+    in_sequence_ += count;
+    return out_;
+  }
+
+ private:
+  std::string& out_;
+  int in_sequence_ = 0;
+};
+
+void Renderer::AppendColour(SgrWriter& sgr, int colour, bool background) const {
   if (truecolor_) {
+    std::string& out = sgr.Begin(5);
     out += background ? "48;2;" : "38;2;";
     const Rgb& rgb = kVgaPalette[static_cast<std::size_t>(colour)];
     AppendNumber(out, rgb.red);
@@ -268,44 +298,49 @@ void Renderer::AppendColour(std::string& out, int colour, bool background) const
     AppendNumber(out, rgb.blue);
     return;
   }
-  AppendNumber(out, background ? SgrBackground(colour) : SgrForeground(colour));
+  AppendNumber(sgr.Begin(1), background ? SgrBackground(colour) : SgrForeground(colour));
+}
+
+void Renderer::AppendColours(std::string& out, std::uint8_t attribute) const {
+  SgrWriter sgr(out);
+  sgr.Begin(1) += '0';
+  AppendColour(sgr, attribute & 15, false);
+  AppendColour(sgr, (attribute >> 4) & 7, true);
+  if ((attribute & 0x80) != 0) sgr.Begin(1) += '5';
 }
 
 std::string Renderer::ColoursOf(std::uint8_t attribute) const {
-  std::string out = ansi::kCsi;
-  out += "0;";
-  AppendColour(out, attribute & 15, false);
-  out += ';';
-  AppendColour(out, (attribute >> 4) & 7, true);
-  if ((attribute & 0x80) != 0) out += ";5";
-  out += 'm';
+  std::string out;
+  AppendColours(out, attribute);
   return out;
 }
 
 void Renderer::Colours(Shown& shown, std::uint8_t attribute, std::string& out) const {
   if (shown.attribute == attribute) return;
+  const int old = shown.attribute;
+  shown.attribute = attribute;
   // From unknown colours: reset, then say everything.
-  if (shown.attribute < 0) {
-    out += ColoursOf(attribute);
-    shown.attribute = attribute;
+  if (old < 0) {
+    AppendColours(out, attribute);
     return;
   }
+  // Only what changed; or a reset and everything, where that is shorter
+  // (blink turned off with both colours changed).
   const int foreground = attribute & 15;
   const int background = (attribute >> 4) & 7;
   const bool blink = (attribute & 0x80) != 0;
-  std::string parameters;
-  const auto add = [&](auto&& append) {
-    if (!parameters.empty()) parameters += ';';
-    append();
-  };
-  const int old = shown.attribute;
-  if ((old & 15) != foreground) add([&] { AppendColour(parameters, foreground, false); });
-  if (((old >> 4) & 7) != background) add([&] { AppendColour(parameters, background, true); });
-  if (((old & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
-  out += ansi::kCsi;
-  out += parameters;
-  out += 'm';
-  shown.attribute = attribute;
+  const std::size_t start = out.size();
+  {
+    SgrWriter sgr(out);
+    if ((old & 15) != foreground) AppendColour(sgr, foreground, false);
+    if (((old >> 4) & 7) != background) AppendColour(sgr, background, true);
+    if (((old & 0x80) != 0) != blink) sgr.Begin(1) += blink ? "5" : "25";
+  }
+  if (!blink && (old & 0x80) != 0) {
+    std::string reset;
+    AppendColours(reset, attribute);
+    if (reset.size() < out.size() - start) out.replace(start, std::string::npos, reset);
+  }
 }
 
 }  // namespace console

@@ -48,7 +48,8 @@ class Renderer {
 
   // The SGR sequence that puts the colours of a PC attribute in force,
   // whatever was in force before: a reset, the foreground, the background
-  // and the blink, in the colour form this renderer draws in.
+  // and the blink, in the colour form this renderer draws in (two
+  // sequences where one would carry more than ansi::kMaxSgrParameters).
   std::string ColoursOf(std::uint8_t attribute) const;
 
  private:
@@ -70,8 +71,10 @@ class Renderer {
   std::string Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled, bool hide_cursor) const;
   std::string Paint(Shown& shown, const Screen& screen, bool hide_cursor) const;
   std::string Move(const Shown& shown, int row, int column, const Screen::Memory& memory) const;
+  class SgrWriter;
   void Colours(Shown& shown, std::uint8_t attribute, std::string& out) const;
-  void AppendColour(std::string& out, int colour, bool background) const;
+  void AppendColours(std::string& out, std::uint8_t attribute) const;
+  void AppendColour(SgrWriter& sgr, int colour, bool background) const;
 
   bool truecolor_;
   Shown shown_;
