@@ -310,6 +310,57 @@ TEST(Renderer, SmallFramesGoBareAndLargeOnesAsOneSynchronizedUpdate) {
   EXPECT_EQ(vt.Differences(s.memory()), 0);
 }
 
+// A frame compares only the rows written since the last one. Whatever the
+// program does between frames (writes anywhere in any colours, the same
+// text again, clears, scrolls, the cursor shown and moved), each frame
+// leaves the terminal showing the memory, and a frame with nothing new is
+// empty.
+TEST(Renderer, FramesOfRandomWorkLeaveTheTerminalShowingTheMemory) {
+  for (bool truecolor : {false, true}) {
+    SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 8) % n);
+    };
+    Screen s = Varied();
+    Renderer renderer(truecolor);
+    Vt vt;
+    vt.Feed(renderer.Frame(s));
+    for (int frame = 0; frame < 400; ++frame) {
+      for (int steps = 1 + next(6); steps > 0; --steps) {
+        switch (next(12)) {
+          case 0: s.Clear(); break;
+          case 1: s.EndLine(); break;
+          case 2: s.Move(24 + next(2), 75 + next(6)); break;  // writes from here scroll
+          case 3: s.ShowCursor(next(2) == 0); break;
+          case 4: s.SetColours(next(32), next(8)); break;
+          case 5: {
+            // The cell's own character and colours again.
+            const int row = 1 + next(25), column = 1 + next(80);
+            const std::uint8_t attribute = s.AttrAt(row, column);
+            s.SetColours((attribute & 15) | (attribute >= 128 ? 16 : 0), (attribute >> 4) & 7);
+            s.Move(row, column);
+            s.Write(std::string(1, static_cast<char>(s.CharAt(row, column))));
+            break;
+          }
+          default:
+            s.Move(1 + next(25), 1 + next(80));
+            s.Write(std::string(static_cast<std::size_t>(1 + next(12)), static_cast<char>(next(256))));
+        }
+      }
+      vt.Feed(renderer.Frame(s));
+      ASSERT_EQ(vt.Differences(s.memory()), 0) << "frame " << frame;
+      if (s.cursor_visible()) {
+        ASSERT_TRUE(vt.cursor_shown());
+        ASSERT_EQ(vt.row(), s.row());
+        ASSERT_EQ(vt.column(), s.column());
+      }
+      ASSERT_EQ(renderer.Frame(s), "");
+    }
+  }
+}
+
 TEST(Renderer, ScrolledRowsUseTheTerminalsScrollAndEndEqual) {
   Screen s = Varied();
   Renderer renderer(false);
