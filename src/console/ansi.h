@@ -43,6 +43,9 @@ inline constexpr char kAsciiCharacters[] = "\x1b(B\x0f";
 // a synchronized update left open.
 inline constexpr char kPlainInputModes[] = "\x1b[?1;5;1000;1002;1003;1004;1005;1006;1015;2004;2026l";
 inline constexpr char kNumericKeypad[] = "\x1b>";
+// New line mode off: Return sends CR alone (on, CR LF), and LF only moves
+// down.
+inline constexpr char kReturnSendsCr[] = "\x1b[20l";
 inline constexpr char kSaveCursor[] =
     "\x1b"
     "7";

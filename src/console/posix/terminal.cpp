@@ -20,7 +20,9 @@
 #include "console/posix/io.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal_modes.h"
+#include "console/posix/terminfo.h"
 #include "console/renderer.h"
+#include "console/terminal_description.h"
 
 namespace console::posix {
 
@@ -101,10 +103,23 @@ bool TerminalSize(int fd, int& rows, int& columns) {
 
 bool BigEnough(int rows, int columns) { return rows >= Screen::kRows && columns >= Screen::kColumns; }
 
-bool Truecolor() {
-  const char* colorterm = std::getenv("COLORTERM");
-  return colorterm != nullptr &&
-         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+// The colour form, from the terminal's description and the environment.
+bool Truecolor(const TerminalDescription& description) {
+  ColourEnvironment environment;
+  environment.term = std::getenv("TERM");
+  environment.colorterm = std::getenv("COLORTERM");
+  environment.tmux = std::getenv("TMUX");
+  environment.sty = std::getenv("STY");
+  environment.forced = std::getenv("TORVANEL_COLOURS");
+  return ChooseColourForm(description, environment) == ColourForm::kDirect;
+}
+
+// How the keys are sent while the program has the terminal: Return as CR
+// alone (new line mode off, as a child may have left it), and the keypad
+// in the mode its description names, in which the keys send the strings
+// it lists (st's Delete and Insert, say, send others in the numeric mode).
+std::string KeysOn(const TerminalDescription& description) {
+  return ansi::kReturnSendsCr + description.keypad_on;
 }
 
 // Over a remote link the bytes of one key may arrive further apart.
@@ -116,11 +131,17 @@ std::chrono::milliseconds EscWait() {
 
 struct Terminal::Impl {
   Impl(int in_fd, int out_fd)
-      : in(in_fd), out(out_fd), modes(in_fd), renderer(Truecolor()), decoder(EscWait()) {}
+      : in(in_fd),
+        out(out_fd),
+        modes(in_fd),
+        description(ReadTerminalDescription(std::getenv("TERM"))),
+        renderer(Truecolor(description)),
+        decoder(EscWait(), DescribedKeys(description)) {}
 
   int in;
   int out;
-  TerminalModes modes;                              // first: a descriptor that is no terminal fails here
+  TerminalModes modes;  // first: a descriptor that is no terminal fails here
+  TerminalDescription description;
   std::optional<SignalRelay> relay{std::in_place};  // until closed
   Renderer renderer;
   InputDecoder decoder;
@@ -152,12 +173,18 @@ struct Terminal::Impl {
   void SetRestore(int row, int column) {
     cursor_row = row;
     cursor_column = column;
-    relay->SetCrashRestore(RestoreSequence(row, column), modes.ours_in_force());
+    relay->SetCrashRestore(Restore(row, column), modes.ours_in_force());
   }
 
   void TakeModes() {
     modes.TakeOurs();
-    relay->SetCrashRestore(RestoreSequence(cursor_row, cursor_column), true);
+    relay->SetCrashRestore(Restore(cursor_row, cursor_column), true);
+  }
+
+  // RestoreSequence, with the keypad given back in the mode the terminal's
+  // description names for programs that do not set it.
+  std::string Restore(int row, int column, std::string_view colours = ansi::kPlainColours) const {
+    return description.keypad_off + RestoreSequence(row, column, colours);
   }
 
   void GiveModes() {
@@ -168,7 +195,7 @@ struct Terminal::Impl {
   // Gives the terminal to the user (or a child) as they had it, with the
   // terminal's own colours in force unless `colours` says others.
   void Release(std::string_view colours = ansi::kPlainColours) {
-    if (!gone) Send(RestoreSequence(cursor_row, cursor_column, colours));
+    if (!gone) Send(Restore(cursor_row, cursor_column, colours));
     GiveModes();
   }
 
@@ -203,7 +230,7 @@ struct Terminal::Impl {
 
   void Retake() {
     TakeModes();
-    Send(RetakeSequence());
+    Send(RetakeSequence() + KeysOn(description));
     CheckSize();
   }
 
@@ -275,7 +302,20 @@ struct Terminal::Impl {
   }
 };
 
+namespace {
+
+// A colour form the user asked for that is none: said before anything is
+// drawn, rather than ignored.
+void CheckColourSetting() {
+  if (!ReadForcedColourForm(std::getenv("TORVANEL_COLOURS")).valid) {
+    Fail("TORVANEL_COLOURS must be 16 or 24bit (or unset, to choose by the terminal)");
+  }
+}
+
+}  // namespace
+
 void Terminal::CheckUsable() {
+  CheckColourSetting();
   constexpr char kRunInWindow[] = "; run it in a terminal, not redirected";
   if (!isatty(0)) Fail(std::string("standard input is not a terminal") + kRunInWindow);
   if (!isatty(1)) Fail(std::string("standard output is not a terminal") + kRunInWindow);
@@ -311,7 +351,7 @@ Terminal::Terminal(int in_fd, int out_fd) : impl_(std::make_unique<Impl>(in_fd, 
   t.relay->SetCrashTerminal(t.in, t.modes.users());
   SetAttention({t.relay->wake_fd(), t.in});
   t.TakeModes();
-  t.Send(StartSequence());
+  t.Send(StartSequence() + KeysOn(t.description));
   t.renderer.Cleared();
   int rows = 0, columns = 0;
   if (TerminalSize(t.out, rows, columns) && !BigEnough(rows, columns)) t.CheckSize();
@@ -330,7 +370,7 @@ void Terminal::Close(const Screen* screen, bool cleared) {
   if (t.lent) {
     // The end came while a child had the terminal: what it left is set
     // back, and the cursor stays where it left it.
-    if (!t.gone) t.Send(ChildResetSequence(/*keep_cursor=*/true) + RestoreSequence(0, 0));
+    if (!t.gone) t.Send(ChildResetSequence(/*keep_cursor=*/true) + t.Restore(0, 0));
     t.GiveModes();
     SignalRelay::Reclaim();
   } else if (cleared) {
@@ -422,7 +462,7 @@ void Terminal::Reclaim(const Screen& screen) {
   t.TakeModes();
   SignalRelay::Reclaim();
   t.lent = false;
-  if (!t.Send(ChildResetSequence(/*keep_cursor=*/false) + RetakeSequence()))
+  if (!t.Send(ChildResetSequence(/*keep_cursor=*/false) + RetakeSequence() + KeysOn(t.description)))
     return;  // noticed at the next flush
   t.renderer.Reclaimed(screen);
 }
