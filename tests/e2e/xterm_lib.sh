@@ -49,7 +49,7 @@ xt_init() {
   local tool emulator
   case $XT_EMULATOR in
     xterm) emulator=xterm:xterm ;;
-    st) emulator=st:stterm ;;
+    st) emulator=stterm:stterm ;;
     urxvt) emulator=urxvt:rxvt-unicode ;;
     *) e2e_fail "no terminal emulator $XT_EMULATOR" ;;
   esac
@@ -130,7 +130,7 @@ xt_start() {
       local osc=$'\e[4i'
       for i in "${!ansi[@]}"; do osc+=$'\e]4;'"$i;#${ansi[i]}"$'\e\\'; done
       osc+=$'\e]10;'"$fg"$'\e\\\e]11;'"$bg"$'\e\\\e]12;'"$XT_CURSOR"$'\e\\'
-      command=(st -g 80x25+0+0 -f "$XT_FONT:pixelsize=16" -o "$XT_PRINT" "${XT_OPTIONS[@]}"
+      command=(stterm -g 80x25+0+0 -f "$XT_FONT:pixelsize=16" -o "$XT_PRINT" "${XT_OPTIONS[@]}"
         -e sh -c 'printf "%s" "$0" && exec sh -c "$1"' "$osc" "$2")
       border=2
       ;;
