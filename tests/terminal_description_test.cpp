@@ -134,7 +134,7 @@ TEST(TerminalDescription, IsReadFromTheSystemsTerminfo) {
   EXPECT_EQ(described.size(), 6u);  // kdch1 kich1 kDC kHOM kEND khome
 
   // A key string of one byte is no escape sequence: the byte keeps its
-  // meaning (127 is Backspace).
+  // meaning (127 is Backspace); Esc P begins a terminal's string.
   EXPECT_TRUE(console::DescribedKeys(ReadTerminalDescription("torvanel-test-one-byte")).empty());
 
   const console::TerminalDescription none = ReadTerminalDescription("no-such-terminal");

@@ -6,7 +6,8 @@
 //                        colours, by tmux's Tc flag (256 colours each)
 //   keys                 st's editing keys as it sends them in its numeric
 //                        keypad mode, and keypad modes of its own
-//   one-byte             Delete listed as the byte 127, Backspace's
+//   one-byte             Delete listed as the byte 127, Backspace's, and
+//                        F1 as ESC P, DCS's introducer (a VT52's)
 #pragma once
 
 #include <string>

@@ -23,6 +23,9 @@ std::vector<DescribedKey> DescribedKeys(const TerminalDescription& description) 
   for (std::size_t i = 0; i < kKeyCapabilityCount && i < description.key_strings.size(); ++i) {
     const std::string& bytes = description.key_strings[i];
     if (bytes.size() < 2 || bytes[0] != '\x1b') continue;
+    // Esc and the introducer of a terminal string (as a VT52's F1, ESC P,
+    // is DCS's) begins the strings a terminal sends, which are no keys.
+    if (bytes.size() == 2 && std::string_view("]P_^X").find(bytes[1]) != std::string_view::npos) continue;
     keys.push_back({bytes, kKeyCapabilities[i].key, kKeyCapabilities[i].modifiers});
   }
   return keys;

@@ -77,7 +77,8 @@ struct DescribedKey {
 
 // The keys of a description that the decoder takes: the escape sequences
 // among its strings (a string of one control byte keeps that byte's own
-// meaning, as Backspace's 127 and Ctrl+H's 8 do).
+// meaning, as Backspace's 127 and Ctrl+H's 8 do), except an Esc and the
+// introducer of a terminal string alone.
 std::vector<DescribedKey> DescribedKeys(const TerminalDescription& description);
 
 enum class ColourForm {
