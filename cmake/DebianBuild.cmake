@@ -19,6 +19,10 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
                   COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 string(APPEND CMAKE_CXX_FLAGS " ${TORVANEL_DEB_CPPFLAGS} ${TORVANEL_DEB_CXXFLAGS}")
+# The build tree's path is mapped out too (the debug information names it,
+# and the build ID is taken before it is stripped), so that the same
+# sources give the same programs wherever they are built.
+string(APPEND CMAKE_CXX_FLAGS " -ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
 string(APPEND CMAKE_EXE_LINKER_FLAGS " ${TORVANEL_DEB_LDFLAGS}")
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE None)

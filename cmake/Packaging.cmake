@@ -20,9 +20,11 @@ if(TORVANEL_DEB)
   endforeach()
 endif()
 
-# The manual pages carry the project's version and the documentation's
-# place; they and the changelog are installed compressed, as Debian has them
-# (gzip -9n: no name or time stamp, so the same sources give the same bytes).
+# The manual pages carry the project's version and release date and the
+# documentation's place; they and the changelog are installed compressed,
+# as Debian has them (gzip -9n: no name or time stamp, so the same sources
+# give the same bytes).
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseDate.cmake)
 find_program(TORVANEL_GZIP gzip REQUIRED)
 set(TORVANEL_COMPRESSED)
 foreach(page torvanel-menu.1 torvanel-command.1 torvanel-pix.1)
@@ -48,11 +50,14 @@ install(FILES ${CMAKE_BINARY_DIR}/man/torvanel-menu.1.gz
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz docs/making-a-disk.md
         DESTINATION ${TORVANEL_DOC_DIR})
 # The sample disk, ready to copy and run: its item commands 1 to 6 stay
-# executable.
+# executable. Beside it, its item commands for Windows, 1.BAT to 6.BAT,
+# which the guide to making a disk shows as the model of a Windows disk.
 install(DIRECTORY examples/disk DESTINATION ${TORVANEL_DOC_DIR}/examples
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
         PATTERN "[1-6]"
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(DIRECTORY examples/disk-windows DESTINATION ${TORVANEL_DOC_DIR}/examples
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(CPACK_PACKAGE_NAME "torvanel-menu")
 set(CPACK_PACKAGE_VENDOR "Torvanel menu developers")
@@ -88,5 +93,10 @@ endif()
 if(NOT TORVANEL_DEB)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NotAPackageBuild.cmake)
 endif()
+# The same sources give the same package: its time stamps come from
+# SOURCE_DATE_EPOCH, set from the last commit when the builder gives none.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageTime.cmake)
+set(CPACK_TORVANEL_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_TORVANEL_RELEASE_EPOCH ${TORVANEL_RELEASE_EPOCH})
 
 include(CPack)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the menu and its benchmark in build-bench/ and runs the benchmark:
 # what the program costs a terminal, the processor and memory, beside
-# dialog (installed from the distribution's packages when missing).
+# dialog (scripts/test-packages.sh installs it as root, or says what to
+# install). The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs (4 by default).
 # Arguments go to the benchmark (--runs N, --keys N, --big-runs N, --no-big,
 # --no-dialog), except --baseline REV: the menu as it was at the git
 # revision REV is built too (build-bench/baseline/) and runs the same
@@ -23,20 +24,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if ! command -v dialog >/dev/null 2>&1; then
-  echo "=== installing dialog"
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  if ! "${sudo[@]}" apt-get install -y dialog >/dev/null 2>&1; then
-    "${sudo[@]}" apt-get update >/dev/null
-    "${sudo[@]}" apt-get install -y dialog >/dev/null
-  fi
-fi
+scripts/test-packages.sh --install bench
 
 echo "=== building build-bench/"
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANEL_TESTS=OFF -DTORVANEL_BENCH=ON >/dev/null
-cmake --build build-bench --target torvanel-menu torvanel-bench -j4 >/dev/null
+cmake --build build-bench --target torvanel-menu torvanel-bench -j"${CMAKE_BUILD_PARALLEL_LEVEL:-4}" >/dev/null
 
 # The program's own code uses no iostreams: none of their symbols may be
 # linked in.

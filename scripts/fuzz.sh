@@ -16,8 +16,10 @@ shift || true
 targets=("$@")
 [ "${#targets[@]}" -eq 0 ] && targets=(input_decoder description_reader menu_screen)
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
-jobs=$(nproc)
-[ "$jobs" -gt 4 ] && jobs=4
+# CMAKE_BUILD_PARALLEL_LEVEL jobs build them (the processors, at most 4,
+# by default).
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+[ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] && [ "$jobs" -gt 4 ] && jobs=4
 
 echo "=== $dir: building the fuzz targets"
 mkdir -p "$dir"

@@ -13,7 +13,7 @@ cd "$(dirname -- "$0")/.."
 
 build=${1:-build}
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" --target make-sample-pix make-sample-text -j"$(nproc)" >/dev/null
+cmake --build "$build" --target make-sample-pix make-sample-text -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 src=examples/disk-src
 disk=examples/disk

@@ -12,7 +12,7 @@ repo=$(pwd -P)
 echo "=== configuring build/"
 cmake -S . -B build --log-level=NOTICE
 echo "=== building torvanel-menu and torvanel-command"
-cmake --build build -j"$(nproc)" --target torvanel-menu torvanel-command
+cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target torvanel-menu torvanel-command
 
 scratch=$(mktemp -d -t torvanel-disk.XXXXXX)
 cp -R examples/disk/. "$scratch"

@@ -11,8 +11,12 @@
 #   description.png     key 3: the program's description and the question
 #   path-field.png      Y: the destination field
 #   command-output.png  Return: the extraction command's output
+# and the sample disk's SCREEN.PIX itself, as torvanel-pix to-png draws it:
+#   screen-pix.png
 # Usage: scripts/screenshots.sh [BUILD-DIR]   (default: build)
-# Installs tmux and ansilove with apt-get when they are missing.
+# tmux, ansilove and libansilove-dev: scripts/test-packages.sh installs
+# them as root, or says what to install. The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs (the
+# processors by default).
 set -euo pipefail
 cd "$(dirname -- "$0")/.."
 repo=$(pwd -P)
@@ -23,27 +27,10 @@ timeout=15   # seconds for any one screen to come
 say() { printf 'screenshots: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
-# need PACKAGE COMMAND: installs the Debian package when the command is
-# missing (updating the package lists only if the first try fails).
-need() {
-  command -v "$2" >/dev/null && return 0
-  local apt=(apt-get)
-  if [[ $(id -u) != 0 ]]; then
-    command -v sudo >/dev/null || die "$2 is missing: install the package $1"
-    apt=(sudo apt-get)
-  fi
-  command -v apt-get >/dev/null || die "$2 is missing: install $1"
-  say "installing $1"
-  export DEBIAN_FRONTEND=noninteractive
-  "${apt[@]}" install -y -qq "$1" >/dev/null \
-    || { "${apt[@]}" update -qq >/dev/null && "${apt[@]}" install -y -qq "$1" >/dev/null; } \
-    || die "could not install $1"
-}
-need tmux tmux
-need ansilove ansilove
+scripts/test-packages.sh --install e2e screenshots pix || exit 1
 
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target torvanel-menu torvanel-command torvanel-pix >/dev/null
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target torvanel-menu torvanel-command torvanel-pix >/dev/null
 case $build in /*) ;; *) build=$repo/$build ;; esac
 menu=$build/src/app/torvanel-menu
 pix=$build/src/pix/torvanel-pix
@@ -151,3 +138,6 @@ until [[ $("${T[@]}" display -p -t shots '#{pane_dead}') == 1 ]]; do
   (( $(now) < deadline )) || die "the menu did not end after Q"
   sleep 0.05
 done
+
+"$pix" to-png examples/disk/SCREEN.PIX "$out/screen-pix.png" || die "torvanel-pix to-png failed"
+say "$out/screen-pix.png"

@@ -9,86 +9,42 @@
 # non-zero when a build, a test or a fuzz target fails, or when a process
 # started by the tests is still running at the end.
 #
-# It needs a C++20 compiler, CMake, GoogleTest and clang (for the fuzzing);
-# tmux, python3 and procps, which the end-to-end tests need, and the
-# mingw-w64 cross compiler and Wine, which the Windows build needs, are
-# installed with apt-get when missing and the run is root's.
+# What it needs is listed in scripts/test-packages.sh: run as root, it
+# installs what is missing; otherwise it says what to install and stops.
+# Beyond those packages it changes nothing but its build trees: the tests
+# keep everything in a folder of the run, removed at its end (an interrupted
+# one too), and as root they run without the capabilities that get past
+# file modes, so the cases of unreadable files and read-only directories
+# are tried without a user or a permission of their own. Two runs side by
+# side (two clones) see nothing of each other's.
 #
-# Run as root, the unit tests run as the unprivileged user torvanel-test
-# (made when missing), so that the cases about unreadable files and
-# read-only directories are tried, which root would get through.
+# CMAKE_BUILD_PARALLEL_LEVEL sets the jobs of each build, CTEST_PARALLEL_LEVEL
+# the tests run at once; both are the number of processors by default.
 #
 # It ends with the skipped tests and their reasons, the failed tests, and
 # the line "tests: N passed, M failed, K skipped".
 set -uo pipefail
 cd "$(dirname -- "$0")/.." || exit 1
 repo=$(pwd -P)
-jobs=$(nproc)
-# The unprivileged user reads the build trees.
-umask 022
+build_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+test_jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 # ---- What the tests need ----
 
-missing=()
-for tool in tmux:tmux python3:python3 ps:procps pgrep:procps; do
-  if ! command -v "${tool%%:*}" >/dev/null 2>&1 && [[ " ${missing[*]} " != *" ${tool#*:} "* ]]; then
-    missing+=("${tool#*:}")
-  fi
-done
-if [ "${#missing[@]}" -ne 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "=== the tests need ${missing[*]}: install them (apt-get install ${missing[*]}) and run again"
-    exit 1
-  fi
-  echo "=== installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  if ! apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1 &&
-    ! { apt-get update >/dev/null && apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null; }; then
-    echo "=== could not install ${missing[*]}"
-    exit 1
-  fi
-fi
-
-# The Windows build's: the cross compiler, Wine (the command wine is in the
-# package wine, which wine64 only recommends) and GoogleTest's source. A
-# run that cannot have them fails its Windows part, saying why.
-windows_missing=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || windows_missing+=(g++-mingw-w64-x86-64-posix)
-command -v wine >/dev/null 2>&1 || windows_missing+=(wine)
-[ -x /usr/lib/wine/wine64 ] || windows_missing+=(wine64)
-[ -f /usr/src/googletest/CMakeLists.txt ] || windows_missing+=(googletest)
-windows_unavailable=""
-if [ "${#windows_missing[@]}" -ne 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    windows_unavailable="the Windows build needs ${windows_missing[*]}: install them (apt-get install ${windows_missing[*]})"
-  else
-    echo "=== installing ${windows_missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt_get=(apt-get -o DPkg::Lock::Timeout=600)
-    if ! "${apt_get[@]}" install -y "${windows_missing[@]}" >/dev/null 2>&1 &&
-      ! { "${apt_get[@]}" update >/dev/null && "${apt_get[@]}" install -y "${windows_missing[@]}" >/dev/null; }; then
-      windows_unavailable="could not install ${windows_missing[*]}"
-    fi
-  fi
-fi
+# scripts/test-packages.sh holds the one list of the Debian packages the
+# tests need. Run as root, it installs the missing ones; otherwise it says
+# what to install, and the run stops.
+scripts/test-packages.sh --install || exit 1
 
 # ---- This run's own places, and what it leaves behind ----
 
 # Every process the tests start inherits TORVANEL_TEST_RUN, tmux servers
 # too (which leave the session), so those still alive at the end are found.
 run=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-test.XXXXXX") || exit 1
-chmod 711 "$run"
 mkdir "$run/tmp" "$run/tmux" "$run/results"
 export TORVANEL_TEST_RUN=${run##*/}
 export TMPDIR=$run/tmp TMUX_TMPDIR=$run/tmux
-undo=()
-finish() {
-  local i
-  for ((i = ${#undo[@]} - 1; i >= 0; i--)); do eval "${undo[i]}"; done
-  rm -rf -- "$run"
-}
-trap finish EXIT
-trap 'exit 130' INT TERM HUP
+trap 'rm -rf -- "$run"' EXIT
 
 # Prints the processes with this run's TORVANEL_TEST_RUN (the checker
 # itself runs without it).
@@ -106,89 +62,103 @@ for pid in filter(str.isdigit, os.listdir("/proc")):
 PY
 }
 
-# The xterm tests' tools (it says what it cannot have; those tests then fail).
-scripts/xterm-tools.sh
-
-# ---- The unprivileged user, when run as root ----
-
-test_user=""
-if [ "$(id -u)" -eq 0 ]; then
-  test_user=torvanel-test
-  if ! id -u "$test_user" >/dev/null 2>&1; then
-    echo "=== adding the user $test_user for the unit tests"
-    useradd --system --user-group --no-create-home --home-dir /nonexistent \
-      --shell /usr/sbin/nologin "$test_user" || { echo "=== could not add the user $test_user"; exit 1; }
-  fi
-  install -d -m 700 -o "$test_user" -g "$test_user" "$run/user-tmp" "$run/user-home" "$run/user-results"
-fi
-
-# as_test_user COMMAND...: runs the command as the unprivileged user, with a
-# home and a temporary directory of its own and a clean environment.
-as_test_user() {
-  setpriv --reuid="$test_user" --regid="$test_user" --clear-groups --inh-caps=-all \
-    env -i PATH="$PATH" LANG="${LANG:-C.UTF-8}" HOME="$run/user-home" USER="$test_user" \
-    LOGNAME="$test_user" TMPDIR="$run/user-tmp" TMUX_TMPDIR="$run/user-tmp" \
-    TORVANEL_TEST_RUN="$TORVANEL_TEST_RUN" "$@"
-}
-
-# let_test_user_through PATH: the user must get through every directory on
-# the way to the checkout and to this run's directory, which a checkout in
-# root's home does not allow. Where it cannot, it is given the right to pass
-# through (not to list) for this run: an ACL entry for the user where
-# setfacl works, else search for all; both are taken back at the end.
-let_test_user_through() {
-  local dir="" part
-  local -a parts
-  IFS=/ read -r -a parts <<<"${1#/}"
-  for part in "" "${parts[@]}"; do
-    dir=${dir%/}/$part
-    as_test_user test -x "$dir" && continue
-    if command -v setfacl >/dev/null 2>&1 && setfacl -m "u:$test_user:x" "$dir" 2>/dev/null; then
-      undo+=("setfacl -x u:$test_user $(printf '%q' "$dir")")
-    else
-      chmod o+x "$dir" || return 1
-      undo+=("chmod o-x $(printf '%q' "$dir")")
-    fi
-    echo "=== $dir: $test_user may pass through it during the run"
+# end_left_running: ends the processes of the run still running (SIGTERM,
+# then SIGKILL for those that outlive a moment), listing them; fails when
+# there were any.
+end_left_running() {
+  local pids
+  pids=$(left_running)
+  [ -n "$pids" ] || return 0
+  ps -o pid=,user=,etime=,args= -p "${pids//$'\n'/,}"
+  # shellcheck disable=SC2086
+  kill -TERM $pids 2>/dev/null
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    [ -z "$(left_running)" ] && break
+    sleep 0.5
   done
+  pids=$(left_running)
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null
+  return 1
 }
 
-# The checkout must be readable to the user.
-test_user_reads_checkout() {
-  local unreadable
-  unreadable=$(as_test_user find "$repo" \( -path "$repo/.git" -o -path "$repo/build*" \) -prune \
-    -o ! -readable -print 2>&1 | head -n 3)
-  if [ -n "$unreadable" ]; then
-    echo "=== $test_user cannot read the checkout (was it cloned with umask 077?):"
-    echo "$unreadable"
-    return 1
-  fi
+# An interrupted run (Ctrl+C, SIGTERM, a hangup) ends every process it
+# started, then its folder goes. Bash acts on a signal only once the
+# command it waits for in the foreground has ended, so the long commands
+# run as children that it waits for (attend), and the signal is acted on
+# at once.
+interrupted() {
+  trap '' INT TERM HUP
+  echo "=== interrupted: ending the run's processes"
+  end_left_running >/dev/null
+  exit 130
 }
-if [ -n "$test_user" ] && ! { let_test_user_through "$repo" && let_test_user_through "$run" &&
-  test_user_reads_checkout; }; then
-  echo "=== the unit tests cannot run as $test_user"
-  exit 1
+trap interrupted INT TERM HUP
+
+# attend LOG COMMAND...: runs the command (or function), its output in the
+# file LOG, and waits for it; the command keeps the usual response to
+# Ctrl+C. (LOG "-": the output is the run's.)
+attend() {
+  local log=$1
+  shift
+  if [ "$log" = - ]; then
+    (
+      trap - INT QUIT
+      "$@"
+    ) &
+  else
+    (
+      trap - INT QUIT
+      "$@"
+    ) >"$log" 2>&1 &
+  fi
+  wait "$!"
+}
+
+# The tests run with a home of their own (what tools keep in a home, such
+# as fontconfig's cache, stays in the run), and Python writes no compiled
+# files into the checkout.
+mkdir "$run/home"
+export HOME=$run/home PYTHONDONTWRITEBYTECODE=1
+
+# ---- Root, refused like any user ----
+
+# Root gets past file modes by three capabilities; the tests run without
+# them, so that the cases of unreadable files and read-only directories are
+# tried as they would be for any user, and nothing on the machine changes
+# for them. Where they cannot be dropped (a container that does not allow
+# it), those cases are skipped, each saying why.
+guest=()
+if [ "$(id -u)" -eq 0 ]; then
+  caps=-dac_override,-dac_read_search,-fowner
+  if setpriv --bounding-set="$caps" --inh-caps="$caps" true 2>/dev/null; then
+    guest=(setpriv --bounding-set="$caps" --inh-caps="$caps")
+    echo "=== the tests run as root without CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and CAP_FOWNER"
+  else
+    echo "=== root's rights past file modes cannot be dropped here: the cases that need them refused will be skipped"
+  fi
 fi
 
 # ---- Building and testing ----
 
+# in_dir DIR COMMAND...: runs the command in the directory.
+in_dir() {
+  cd "$1" || return 1
+  shift
+  "$@"
+}
+
 # run_ctest DIR NAME [ARGS...]: one ctest pass over the build tree, its log
 # in DIR/NAME.log and its results in results/DIR.NAME.xml; the log is shown
-# when a test fails. The pass "unprivileged" runs as the test user, the pass
-# "wine" with a Wine of its own (scripts/with-wine.sh).
+# when a test fails. The pass "wine" runs with a Wine of its own
+# (scripts/with-wine.sh).
 run_ctest() {
-  local dir=$1 name=$2 results
+  local dir=$1 name=$2
   shift 2
-  local -a as=()
-  if [ "$name" = unprivileged ]; then
-    as=(as_test_user)
-    results=$run/user-results/$dir.xml
-  else
-    [ "$name" = wine ] && as=("$repo/scripts/with-wine.sh")
-    results=$run/results/$dir.$name.xml
-  fi
-  if (cd "$dir" && "${as[@]}" ctest --output-on-failure -j"$jobs" --output-junit "$results" "$@") \
-      >"$dir/$name.log" 2>&1; then
+  local -a wine=()
+  [ "$name" = wine ] && wine=("$repo/scripts/with-wine.sh")
+  if attend "$dir/$name.log" in_dir "$dir" "${guest[@]}" "${wine[@]}" ctest --output-on-failure \
+    -j"$test_jobs" --output-junit "$run/results/$dir.$name.xml" "$@"; then
     return 0
   fi
   cat "$dir/$name.log"
@@ -202,12 +172,12 @@ build_tree() {
   shift
   echo "=== $dir: building"
   mkdir -p "$dir"
-  if ! cmake -S . -B "$dir" -DTORVANEL_TESTS=ON -DTORVANEL_WERROR=ON "$@" >"$dir/configure.log" 2>&1; then
+  if ! attend "$dir/configure.log" cmake -S . -B "$dir" -DTORVANEL_TESTS=ON -DTORVANEL_WERROR=ON "$@"; then
     cat "$dir/configure.log"
     echo "=== $dir: configuration failed"
     return 1
   fi
-  if ! cmake --build "$dir" -j"$jobs" >"$dir/build.log" 2>&1; then
+  if ! attend "$dir/build.log" cmake --build "$dir" -j"$build_jobs"; then
     cat "$dir/build.log"
     echo "=== $dir: build failed"
     return 1
@@ -229,31 +199,17 @@ run_tree() {
   shift
   build_tree "$dir" "$@" || return 1
   local status=0
-  if [ -n "$test_user" ]; then
-    echo "=== $dir: testing (the unit tests as $test_user)"
-    run_ctest "$dir" test -LE unit || status=1
-    # ctest keeps its own logs in the tree's Testing/.
-    chown -R "$test_user:" "$dir/Testing"
-    run_ctest "$dir" unprivileged -L unit || status=1
-    cp "$run/user-results/$dir.xml" "$run/results/$dir.unprivileged.xml" 2>/dev/null
-  else
-    echo "=== $dir: testing"
-    run_ctest "$dir" test || status=1
-  fi
+  echo "=== $dir: testing"
+  run_ctest "$dir" test || status=1
   tree_counts "$dir"
   return "$status"
 }
 
-# The Windows build: cross-built, and every test under Wine (the unit tests
-# too, as the user of the run: a Wine prefix serves only its owner), in one
-# prefix made for this pass, with its time.
+# The Windows build: cross-built, and every test under Wine, in one prefix
+# made for this pass, with its time.
 run_windows_tree() {
   local dir=build-windows started status=0
   started=$(date +%s)
-  if [ -n "$windows_unavailable" ]; then
-    echo "=== $dir: not built: $windows_unavailable"
-    return 1
-  fi
   build_tree "$dir" --toolchain cmake/mingw-w64.cmake || return 1
   echo "=== $dir: testing under Wine"
   run_ctest "$dir" wine || status=1
@@ -282,7 +238,7 @@ run_tree build-asan -DTORVANEL_SANITIZE=ON || failed+=(build-asan)
 # with more seconds is the long run.
 fuzzing="fuzzing found nothing"
 if command -v "${FUZZ_CXX:-clang++}" >/dev/null 2>&1; then
-  FUZZ_BUILD_DIR=build-fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-20}" || failed+=(build-fuzz)
+  attend - env FUZZ_BUILD_DIR=build-fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-20}" || failed+=(build-fuzz)
 else
   echo "=== build-fuzz: no clang++, fuzzing skipped"
   fuzzing="fuzzing was skipped (no clang++)"
@@ -297,16 +253,9 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
   [ -z "$(left_running)" ] && break
   sleep 0.5
 done
-pids=$(left_running)
-if [ -n "$pids" ]; then
+if [ -n "$(left_running)" ]; then
   echo "=== still running after the tests (now ended):"
-  ps -o pid=,user=,etime=,args= -p "${pids//$'\n'/,}"
-  # shellcheck disable=SC2086
-  kill -TERM $pids 2>/dev/null
-  sleep 1
-  pids=$(left_running)
-  # shellcheck disable=SC2086
-  [ -z "$pids" ] || kill -KILL $pids 2>/dev/null
+  end_left_running
   failed+=("processes left running")
 fi
 

@@ -86,8 +86,14 @@ void Vt::Feed(std::string_view input) {
         continue;
       }
       if (input[i + 1] != '[') {
-        // ESC and one more byte (charset designations take two).
-        const std::size_t length = (input[i + 1] == '(' || input[i + 1] == ')') ? 3 : 2;
+        // ESC, its intermediate bytes (as in charset designations and
+        // ESC SP F) and its final byte.
+        std::size_t length = 1;
+        while (i + length < input.size() && static_cast<unsigned char>(input[i + length]) >= 0x20 &&
+               static_cast<unsigned char>(input[i + length]) < 0x30) {
+          ++length;
+        }
+        ++length;
         if (i + length > input.size()) {
           cut();
           continue;

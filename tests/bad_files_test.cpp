@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -20,7 +21,9 @@
 #include "test_support.h"
 
 using namespace console;
+using testing_support::Forbidden;
 using testing_support::LastScreen;
+using testing_support::NotRefused;
 using testing_support::ReadFile;
 using testing_support::RowText;
 using testing_support::RunProgram;
@@ -67,8 +70,6 @@ std::string Image(std::size_t size) {
   return image;
 }
 
-bool Root() { return geteuid() == 0; }
-
 void MakeFifo(const char* path) { ASSERT_EQ(mkfifo(path, 0644), 0); }
 void Link(const std::string& target, const char* path) { fs::create_symlink(target, path); }
 
@@ -103,8 +104,8 @@ struct ImageCase {
   const char* name;
   std::function<void()> setup;  // makes SCREEN.PIX (or not)
   Expect expect;
-  const char* why;                     // what the error screen's end says on standard error
-  const char* skip_as_root = nullptr;  // why the case says nothing when run as root
+  const char* why;                                  // what the error screen's end says on standard error
+  std::optional<Forbidden> refused = std::nullopt;  // what the case needs the system to refuse
   bool needs_proc = false;
   bool creates_empty = false;  // a missing picture is left behind empty
 };
@@ -119,7 +120,7 @@ std::vector<ImageCase> ImageCases() {
     };
   };
   return {
-      {"Missing", [] {}, Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes", nullptr,
+      {"Missing", [] {}, Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes", std::nullopt,
        false, true},
       {"Empty", plain(0), Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
       {"OneCell", plain(2), Expect::kError, "SCREEN.PIX: 2 bytes, a menu picture needs 4,000"},
@@ -157,7 +158,7 @@ std::vector<ImageCase> ImageCases() {
       {"SymlinkToDevZero", [] { Link("/dev/zero", "SCREEN.PIX"); }, Expect::kError,
        "SCREEN.PIX: not a regular file"},
       {"ReadErrorOnARegularFile", [] { Link(kReadError, "SCREEN.PIX"); }, Expect::kError,
-       "SCREEN.PIX: Input/output error", nullptr, true},
+       "SCREEN.PIX: Input/output error", std::nullopt, true},
       {"LowerCaseSymlinkToImage",
        [] {
          WriteFile("pic", Image(4000));
@@ -169,17 +170,16 @@ std::vector<ImageCase> ImageCases() {
          WriteFile("SCREEN.PIX", Image(4000));
          chmod("SCREEN.PIX", 0);
        },
-       Expect::kError, "SCREEN.PIX: Permission denied", "root reads a file of mode 000"},
+       Expect::kError, "SCREEN.PIX: Permission denied", Forbidden::kReadingMode000},
       {"SymlinkToUnreadable",
        [] {
          WriteFile("pic", Image(4000));
          chmod("pic", 0);
          Link("pic", "SCREEN.PIX");
        },
-       Expect::kError, "SCREEN.PIX: Permission denied", "root reads a file of mode 000"},
+       Expect::kError, "SCREEN.PIX: Permission denied", Forbidden::kReadingMode000},
       {"MissingInAReadOnlyDirectory", [] { chmod(".", 0555); }, Expect::kError,
-       "SCREEN.PIX (missing, and cannot be made): Permission denied",
-       "root creates files in a read-only directory"},
+       "SCREEN.PIX (missing, and cannot be made): Permission denied", Forbidden::kCreatingInMode555},
   };
 }
 
@@ -189,7 +189,7 @@ class BadImageFile : public ::testing::TestWithParam<ImageCase> {};
 
 TEST_P(BadImageFile, EndsShownOrOnTheErrorScreenAndChangesNothing) {
   const ImageCase& c = GetParam();
-  if (c.skip_as_root && Root()) GTEST_SKIP() << "running as root: " << c.skip_as_root;
+  if (const std::string why = c.refused ? NotRefused(*c.refused) : ""; !why.empty()) GTEST_SKIP() << why;
   if (c.needs_proc && access(kReadError, F_OK) != 0) GTEST_SKIP() << "no " << kReadError;
   TempDir dir;
   c.setup();
@@ -255,9 +255,9 @@ struct DescriptionCase {
   const char* name;
   std::function<void()> setup;  // makes 3.TXT (or not)
   Expect expect;
-  const char* why = "";       // what the error screen's end says on standard error
-  std::string shown = kText;  // the file whose lines the panel shows
-  const char* skip_as_root = nullptr;
+  const char* why = "";                             // what the error screen's end says on standard error
+  std::string shown = kText;                        // the file whose lines the panel shows
+  std::optional<Forbidden> refused = std::nullopt;  // what the case needs the system to refuse
   bool needs_proc = false;
 };
 
@@ -280,7 +280,7 @@ std::vector<DescriptionCase> DescriptionCases() {
        Expect::kError, "3.TXT: not a regular file"},
       {"SymlinkToDevZero", [] { Link("/dev/zero", "3.TXT"); }, Expect::kError, "3.TXT: not a regular file"},
       {"ReadErrorOnARegularFile", [] { Link(kReadError, "3.TXT"); }, Expect::kError,
-       "3.TXT: Input/output error", kText, nullptr, true},
+       "3.TXT: Input/output error", kText, std::nullopt, true},
       {"SymlinkToText",
        [] {
          WriteFile("text", kText);
@@ -293,7 +293,7 @@ std::vector<DescriptionCase> DescriptionCases() {
          WriteFile("3.txt", kText);
          chmod("3.txt", 0);
        },
-       Expect::kError, "3.txt: Permission denied", kText, "root reads a file of mode 000"},
+       Expect::kError, "3.txt: Permission denied", kText, Forbidden::kReadingMode000},
       {"MixedCaseName", [] { WriteFile("3.Txt", kText); }, Expect::kShown},
       {"TwoCasesTheFirstInByteOrderWins",
        [] {
@@ -306,7 +306,7 @@ std::vector<DescriptionCase> DescriptionCases() {
          WriteFile("3.TXT", kText);
          chmod("3.TXT", 0);
        },
-       Expect::kError, "3.TXT: Permission denied", kText, "root reads a file of mode 000"},
+       Expect::kError, "3.TXT: Permission denied", kText, Forbidden::kReadingMode000},
   };
 }
 
@@ -324,7 +324,7 @@ RunResult ChooseItemThree() {
 
 TEST_P(BadDescriptionFile, EndsShownOrOnTheErrorScreenAndChangesNothing) {
   const DescriptionCase& c = GetParam();
-  if (c.skip_as_root && Root()) GTEST_SKIP() << "running as root: " << c.skip_as_root;
+  if (const std::string why = c.refused ? NotRefused(*c.refused) : ""; !why.empty()) GTEST_SKIP() << why;
   if (c.needs_proc && access(kReadError, F_OK) != 0) GTEST_SKIP() << "no " << kReadError;
   TempDir dir;
   WriteFile("SCREEN.PIX", Image(4000));

@@ -6,19 +6,24 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/run_menu.h"
 #include "test_support.h"
 
 using namespace console;
+using testing_support::Forbidden;
 using testing_support::LastScreen;
+using testing_support::NotRefused;
 using testing_support::ReadFile;
 using testing_support::RowText;
 using testing_support::RunProgram;
@@ -29,8 +34,6 @@ using testing_support::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Root() { return geteuid() == 0; }
 
 void MakeScript(const std::string& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body);
@@ -79,6 +82,10 @@ std::vector<ComspecCase> ComspecCases() {
        "command interpreter @/badbang: No such file or directory (set COMSPEC)"},
       {"RelativeNameIsNotLookedUpInPath", "true", false,
        "command interpreter true: No such file or directory (set COMSPEC)"},
+      // Shown as arguments are: no setting sends the terminal a sequence.
+      {"ControlBytes", "@/no\x1b]2;TITLE\a\x1b[44m\xc2\x9b", false,
+       "command interpreter @/no\\033]2;TITLE\\007\\033[44m\\302\\233: No such file or directory (set "
+       "COMSPEC)"},
       {"ExitsAtOnce", "@/quick", true},
       {"ExitsAtOnceAfterLeadingBlanks", "  @/quick", true},
       {"ExitsWithAFailure", "@/fails", true},
@@ -103,6 +110,9 @@ TEST_P(BadComspec, RunsOrEndsOnTheErrorScreen) {
   MakeScript("fails", "exit 9\n");
   MakeScript("killed", "kill -KILL $$\n");
   MakeScript("closes", "exec <&- >&- 2>&-\nexit 0\n");
+  // No interpreter installed on PATH to name (the unit tests' directory
+  // has none beside them either).
+  const ScopedEnv path("PATH", "/nonexistent");
   std::optional<ScopedEnv> env;
   if (c.value) {
     std::string value = *c.value;
@@ -130,6 +140,27 @@ TEST_P(BadComspec, RunsOrEndsOnTheErrorScreen) {
   }
 }
 
+// Without COMSPEC, the failure names the interpreter installed: the first
+// torvanel-command on PATH.
+TEST(BadComspecHint, NamesTheInstalledInterpreter) {
+  TempDir dir;
+  WriteFile("SCREEN.PIX", std::string(4000, '\x07'));
+  WriteFile("3.TXT", "Item\r\n");
+  fs::create_directories("a/bin");
+  MakeScript("a/bin/torvanel-command", "exit 0\n");
+  const ScopedEnv path("PATH", (dir.path() + "/none:" + dir.path() + "/a/bin").c_str());
+  for (const char* value : {static_cast<const char*>(nullptr), " "}) {
+    const ScopedEnv comspec("COMSPEC", value);
+    VirtualConsole vc;
+    vc.Pause().Keys(" M").Pause().Keys("3").Pause().Keys("y").Pause().Keys("\r");
+    const RunResult r = RunProgram(vc, app::RunMenu);
+    ExpectErrorScreen(r);
+    EXPECT_EQ(r.failure.what, std::string(value ? "COMSPEC is empty" : "COMSPEC is not set") +
+                                  " (it names the command interpreter); the one installed: COMSPEC=" +
+                                  dir.path() + "/a/bin/torvanel-command");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, BadComspec, ::testing::ValuesIn(ComspecCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -137,10 +168,10 @@ INSTANTIATE_TEST_SUITE_P(, BadComspec, ::testing::ValuesIn(ComspecCases()),
 
 struct PrinterCase {
   const char* name;
-  std::string setting;  // "@" stands for the test's directory
-  bool prints;          // the form is accepted and the menu follows
-  std::string why;      // what the error screen's end says ("@" as above)
-  const char* skip_as_root = nullptr;
+  std::string setting;                              // "@" stands for the test's directory
+  bool prints;                                      // the form is accepted and the menu follows
+  std::string why;                                  // what the error screen's end says ("@" as above)
+  std::optional<Forbidden> refused = std::nullopt;  // what the case needs the system to refuse
 };
 
 std::vector<PrinterCase> PrinterCases() {
@@ -149,12 +180,23 @@ std::vector<PrinterCase> PrinterCases() {
        "printer /nonexistent/dir/p: No such file or directory (set TORVANEL_PRINTER)"},
       {"PathThroughAFile", "@/file/p", false, "printer @/file/p: Not a directory (set TORVANEL_PRINTER)"},
       {"ReadOnlyFile", "@/readonly", false, "printer @/readonly: Permission denied (set TORVANEL_PRINTER)",
-       "root writes to a file of mode 444"},
+       Forbidden::kWritingMode444},
       {"Directory", "@", false, "printer @: Is a directory (set TORVANEL_PRINTER)"},
       {"DeviceWithNoRoom", "/dev/full", false,
        "printer /dev/full: No space left on device (set TORVANEL_PRINTER)"},
       {"FifoWithoutAReader", "@/fifo", false,
        "printer @/fifo: No such device or address (set TORVANEL_PRINTER)"},
+      {"ControlBytes", "/nonexistent/\x1b]2;TITLE\a\x1b[44m", false,
+       "printer /nonexistent/\\033]2;TITLE\\007\\033[44m: No such file or directory (set TORVANEL_PRINTER)"},
+      // A relative path is in the disk's directory, whose links the disk's
+      // author controls: none is followed. An absolute one is the user's.
+      {"RelativeLinkOnTheDisk", "ORDER.TXT", false,
+       "printer ORDER.TXT: a symbolic link in the disk's directory, not followed (set TORVANEL_PRINTER)"},
+      {"RelativePathThroughALinkOnTheDisk", "linked/ORDER.TXT", false,
+       "printer linked/ORDER.TXT: a symbolic link in the disk's directory, not followed (set "
+       "TORVANEL_PRINTER)"},
+      {"RelativeFileOnTheDisk", "sub/../NEW.TXT", true, ""},
+      {"AbsoluteLinkFollowed", "@/printer-link", true, ""},
       {"CommandThatExitsBeforeReading", "|true", true, ""},
       {"CommandThatFailsBeforeReading", "|exit 3", false,
        "print command: exited with status 3 (set TORVANEL_PRINTER)"},
@@ -171,13 +213,17 @@ class BadPrinter : public ::testing::TestWithParam<PrinterCase> {};
 
 TEST_P(BadPrinter, PrintsOrEndsOnTheErrorScreen) {
   const PrinterCase& c = GetParam();
-  if (c.skip_as_root && Root()) GTEST_SKIP() << "running as root: " << c.skip_as_root;
+  if (const std::string why = c.refused ? NotRefused(*c.refused) : ""; !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   WriteFile("SCREEN.PIX", std::string(4000, '\x07'));
   WriteFile("file", "a file\n");
   WriteFile("readonly", "kept\n");
   chmod("readonly", 0444);
   ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  fs::create_symlink("file", "ORDER.TXT");
+  fs::create_directory("sub");
+  fs::create_symlink("sub", "linked");
+  fs::create_symlink("printed", "printer-link");
   std::string setting = c.setting;
   if (const std::size_t at = setting.find('@'); at != std::string::npos) {
     setting.replace(at, 1, dir.path());
@@ -300,7 +346,16 @@ TEST_P(StuckPrinter, IsNotReadyAfterItsTimeOutAndLeavesNothingRunning) {
   if (!c.fifo) {
     const std::string pid = ReadFile("pid");
     ASSERT_FALSE(pid.empty());
-    EXPECT_NE(kill(std::stoi(pid), 0), 0) << "the print command still runs";
+    // Told to end at once; one that ignores it is killed after the grace
+    // of a second. (Reaped here, as the program's exit would have it.)
+    const pid_t command = std::stoi(pid);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+      waitpid(command, nullptr, WNOHANG);
+      if (kill(command, 0) != 0 || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(kill(command, 0), 0) << "the print command still runs";
   }
 }
 

@@ -220,6 +220,23 @@ TEST(Cp437, EachGlyphGivesItsByteBack) {
   EXPECT_EQ(console::ByteOfCharacter(U'\u2302'), -1);
 }
 
+// A setting in a diagnostic: UTF-8 text as it is, every control (C0, DEL,
+// C1 as a byte or in UTF-8) and every byte that is no text in octal.
+TEST(Shown, KeepsTextAndShowsControlsInOctal) {
+  struct Case {
+    std::string setting, shown;
+  };
+  for (const Case& c :
+       {Case{"/dev/lp0 ~", "/dev/lp0 ~"}, Case{"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+        Case{"\x1b]2;x\a\x7f", "\\033]2;x\\007\\177"},
+        Case{"\xc2\x9b"
+             "1m",
+             "\\302\\2331m"},
+        Case{"\x9b\xff", "\\233\\377"}, Case{"\t\n", "\\011\\012"}}) {
+    EXPECT_EQ(console::Shown(c.setting), c.shown);
+  }
+}
+
 TEST(Excerpt, KeepsUtf8TextAndShowsEveryOtherByteAsAQuestionMark) {
   struct Case {
     const char* name;

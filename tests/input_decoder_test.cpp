@@ -208,6 +208,52 @@ const std::vector<Case>& Cases() {
       {"alt x after its wait", Esc("X"), {Ext(45)}},
       {"esc _ after its wait is no key", Esc("_"), {}},
       {"esc ^ after its wait is no key", Esc("^"), {}},
+      // C1 controls, as bytes and in UTF-8, start what their 7-bit forms
+      // start.
+      {"c1 csi as a byte",
+       "\x9b"
+       "31~"
+       "\x9b"
+       "A",
+       {Ext(90), Ext(72)}},
+      {"c1 csi in utf-8",
+       "\xc2\x9b"
+       "21~"
+       "\xc2\x9b"
+       "1;5D",
+       {Ext(68), Ext(115)}},
+      {"c1 ss3", "\x8fP\xc2\x8fq", {Ext(59), K("1")}},
+      {"c1 strings give no keys",
+       "\x9d"
+       "2;title 12\a"
+       "\xc2\x90"
+       "1$r0m\x9c"
+       "\x98"
+       "sos 3\x9c"
+       "\xc2\x9e"
+       "pm 4\xc2\x9c"
+       "\x9f"
+       "apc 5\x1b\\"
+       "k",
+       {K("k")}},
+      {"other c1 controls are no keys",
+       "\x84\x85\x8e\x9c\xc2\x85\xc2\x9c"
+       "k",
+       {K("k")}},
+      {"c1 introducers alone after their wait are no keys", "\x9b", {}},
+      {"c1 ss3 alone is no alt o", "\xc2\x8f", {}},
+      // CAN and SUB cancel a sequence or a string; the key after them counts.
+      {"csi cancelled", Esc("[1;5\x18") + "k" + Esc("[2\x1a") + "m", {K("k"), K("m")}},
+      {"esc cancelled", Esc("\x18") + "k", {K("k")}},
+      {"c1 csi cancelled",
+       "\x9b"
+       "1\x1a"
+       "k",
+       {K("k")}},
+      {"over-long csi cancelled", Esc("[") + std::string(40, '1') + "\x18" + "3", {K("3")}},
+      {"string cancelled", Esc("]2;title\x18") + "k" + Esc("P1$r\x1a") + "m", {K("k"), K("m")}},
+      {"string cancelled at its esc", Esc("]2;title\x1b\x18") + "k", {K("k")}},
+      {"can and sub alone are keys", "\x18\x1a", {K("\x18"), K("\x1a")}},
   };
   return cases;
 }

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/run_menu.h"
 #include "pix/ansi.h"
 #include "pix/cli.h"
 #include "pix/image_file.h"
@@ -25,6 +27,7 @@ namespace {
 using pix::AnsiError;
 using pix::Image;
 using testing_support::ReadFile;
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -356,6 +359,36 @@ TEST(FromAnsi, Utf8OptionNotesCharactersWithoutAGlyph) {
 
 // ---- Warnings: an image is written, but likely not the one meant ----
 
+TEST(FromAnsi, WarnsOfArtThatLooksLikeUtf8AndConvertsItAsAsked) {
+  TempDir dir;
+  // Box drawing saved as UTF-8: each character becomes three cells.
+  WriteFile("box.ans", "\u2554\u2550\u2557\r\n");
+  const ToolRun run = RunTool({"from-ansi", "box.ans", "-o", "out.pix"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(
+      run.err,
+      "torvanel-pix: box.ans: warning: the art looks like UTF-8 (\"\u2554\" was read as the 3 code page 437 "
+      "characters \"\u0393\u00f2\u00f6\"); if it is, convert it with --utf8\n");
+  EXPECT_TRUE(AsImage(ReadFile("out.pix")) == Expected({{1, 1, 0xE2, 0x07},
+                                                        {1, 2, 0x95, 0x07},
+                                                        {1, 3, 0x94, 0x07},
+                                                        {1, 4, 0xE2, 0x07},
+                                                        {1, 5, 0x95, 0x07},
+                                                        {1, 6, 0x90, 0x07},
+                                                        {1, 7, 0xE2, 0x07},
+                                                        {1, 8, 0x95, 0x07},
+                                                        {1, 9, 0x97, 0x07}}));
+  // Code page 437 art is not UTF-8; plain ASCII has nothing to warn of;
+  // UTF-8 after the end-of-file mark is not art; with --utf8 it is meant.
+  WriteFile("cp437.ans", "\xC9\xCD\xBB\r\n");
+  WriteFile("ascii.ans", "\x1b[1;33mMenu\r\n");
+  WriteFile("after.ans", std::string("art\x1a") + "\u2554");
+  for (const char* name : {"cp437.ans", "ascii.ans", "after.ans"}) {
+    EXPECT_EQ(RunTool({"from-ansi", name, "-o", "out.pix"}).err, "") << name;
+  }
+  EXPECT_EQ(RunTool({"from-ansi", "--utf8", "box.ans", "-o", "out.pix"}).err, "");
+}
+
 TEST(FromAnsi, WarnsOfRowsDroppedAndRowsLeftEmpty) {
   const std::string full(80, '#');
   std::string lines26;
@@ -498,7 +531,7 @@ TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
   EXPECT_EQ(dir_run.status, 1);
   EXPECT_NE(dir_run.out.find("not usable"), std::string::npos);
 #ifndef _WIN32
-  if (::geteuid() != 0) {
+  if (testing_support::NotRefused(testing_support::Forbidden::kReadingMode000).empty()) {
     WriteFile("locked.pix", std::string(4000, ' '));
     ::chmod("locked.pix", 0);
     const ToolRun locked = RunTool({"check", "locked.pix"});
@@ -569,6 +602,272 @@ TEST(Arguments, BadOnesAreUsageErrors) {
   EXPECT_EQ(version.out.rfind("torvanel-pix (Torvanel menu) ", 0), 0u) << version.out;
   EXPECT_NE(version.out.find(" the Torvanel menu authors\nLicense MIT"), std::string::npos) << version.out;
   EXPECT_NE(RunTool({"--help"}).out.find("from-ansi"), std::string::npos);
+}
+
+// ---- to-png ----
+
+// (A build with libansilove draws: tests/packaging/pix_to_png.py.)
+#ifndef TORVANEL_HAVE_ANSILOVE
+TEST(ToPng, WithoutTheLibraryItSaysHowToGetIt) {
+  TempDir dir;
+  WriteFile("s.pix", std::string(4000, ' '));
+  const ToolRun run = RunTool({"to-png", "s.pix", "s.png"});
+  EXPECT_EQ(run.status, pix::kFailed);
+  EXPECT_NE(run.err.find("apt-get install libansilove-dev"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("ansilove -t bin -c 80 -o s.png s.pix"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists("s.png"));
+}
+#endif
+
+// ---- check-disk ----
+
+// A disk the menu takes whole: the picture, six descriptions, and the six
+// commands in both forms.
+void MakeReadyDisk() {
+  WriteFile("SCREEN.PIX", std::string(4000, '\x1e'));
+  for (int item = 1; item <= 6; ++item) {
+    const std::string key = std::to_string(item);
+    WriteFile(key + ".TXT", "Item " + key + "\r\n");
+    WriteFile(key, "#!/bin/sh\necho item " + key + "\n");
+#ifndef _WIN32
+    ::chmod(key.c_str(), 0755);
+#endif
+    WriteFile(key + ".BAT", "@echo off\r\necho item " + key + "\r\n");
+  }
+}
+
+std::string Lines(int count, const std::string& end) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + end;
+  return text;
+}
+
+struct BrokenDisk {
+  const char* what;
+  std::function<void()> breaks;
+  int status;
+  std::string line;  // the report's one line about it ("" for none)
+  // The key that shows the menu failing, or not, as the check says
+  // (' ': none to press; 'M': the picture, read on leaving the offers).
+  char key = ' ';
+};
+
+std::vector<BrokenDisk> BrokenDisks() {
+  namespace fs = std::filesystem;
+  const auto write = [](std::string name, std::string bytes) {
+    return [name, bytes] { WriteFile(name, bytes); };
+  };
+  const auto remove = [](std::string name) { return [name] { fs::remove(name); }; };
+  const std::string ends = " would end the menu on its error screen; fix: ";
+  std::vector<BrokenDisk> cases = {
+      {"ready", [] {}, 0, "", 'M'},
+      {"picture missing", remove("SCREEN.PIX"), 1,
+       "SCREEN.PIX: error: missing; the menu would make it empty and end on its error screen; fix: draw",
+       'M'},
+      {"picture short", write("SCREEN.PIX", std::string(3999, ' ')), 1,
+       "SCREEN.PIX: error: 3,999 bytes, a menu picture needs 4,000; the menu would end on its error screen "
+       "after "
+       "its loading line; fix: save all 4,000 bytes",
+       'M'},
+      {"picture empty", write("SCREEN.PIX", ""), 1,
+       "SCREEN.PIX: error: empty, a menu picture needs 4,000 bytes; the menu", 'M'},
+      {"picture longer", write("SCREEN.PIX", std::string(4128, ' ')), 0, "", 'M'},
+      {"picture a directory", [] { fs::remove("SCREEN.PIX"), fs::create_directory("SCREEN.PIX"); }, 1,
+       "SCREEN.PIX: error: a directory, not a file; the menu would end on its error screen after its loading "
+       "line; fix: make it a file, not a directory",
+       'M'},
+      {"names in any letter case",
+       [] {
+         fs::rename("SCREEN.PIX", "screen.pix");
+         fs::rename("2.TXT", "2.txt");
+       },
+       0, "", '2'},
+      {"description missing", remove("5.TXT"), 1,
+       "5.TXT: error: missing; key 5" + ends + "write it, even for an item with no program", '5'},
+      {"description empty", write("2.TXT", ""), 1,
+       "2.TXT: error: no line to read (empty, or ended by Ctrl-Z); key 2" + ends + "write at least one line",
+       '2'},
+      {"description that starts with Ctrl-Z", write("2.TXT", "\x1atext\r\n"), 1,
+       "2.TXT: error: no line to read", '2'},
+      {"description a directory", [] { fs::remove("3.TXT"), fs::create_directory("3.TXT"); }, 1,
+       "3.TXT: error: a directory, not a file; key 3" + ends + "make it a file", '3'},
+      {"description in UTF-8", write("1.TXT", "Price: \u00a310\r\n"), 0,
+       "1.TXT: warning: looks like UTF-8 (\"\u00a310\" shows as \"\u252c\u00fa10\"); the menu shows code "
+       "page "
+       "437; fix: iconv -f UTF-8 -t CP437//TRANSLIT 1.TXT > 1.TXT.new && mv 1.TXT.new 1.TXT",
+       '1'},
+      {"description with a byte order mark", write("1.TXT", "\xEF\xBB\xBFText\r\n"), 0,
+       "1.TXT: warning: looks like UTF-8 (it starts with a byte order mark, shown as "
+       "\"\u2229\u2557\u2510\")"},
+      {"description with line feeds alone", write("1.TXT", "one\ntwo\n"), 0,
+       "1.TXT: warning: line feeds without carriage returns; the menu shows the lines as one long line", '1'},
+      {"description in code page 437",
+       write("1.TXT",
+             "Price: \x9c"
+             "10, caf\x82\r\n"),
+       0, "", '1'},
+      {"line past column 76", write("1.TXT", "intro\r\n" + std::string(76, 'x') + "TAIL\r\n"), 0,
+       "1.TXT: warning: line 2 runs to column 80, past the panel's 76, so \"TAIL\" is cut; fix: end lines by "
+       "column 76",
+       '1'},
+      {"only blanks past column 76", write("1.TXT", std::string(76, 'x') + "    \r\n"), 0, ""},
+      {"lines past line 23", write("1.TXT", Lines(26, "\r\n")), 0,
+       "1.TXT: warning: 26 lines, past the panel's 23, so lines 24 to 26 are not shown (from \"line 24\"); "
+       "fix: "
+       "say it in 23 lines",
+       '1'},
+      {"only blank lines past line 23", write("1.TXT", Lines(23, "\r\n") + "\r\n  \r\n"), 0, ""},
+      {"text after Ctrl-Z is never read", write("1.TXT", "one\r\n\x1a" + Lines(30, "\n") + "\t"), 0, ""},
+      {"control bytes", write("4.TXT", "name\tsize\r\n\x1b[1mbold\r\n"), 0,
+       "4.TXT: warning: line 1 holds byte 9 (a tab), which the panel shows as the glyph \"\u25cb\" (2 such "
+       "bytes "
+       "in all); fix: use spaces",
+       '4'},
+      {"Windows command missing", remove("4.BAT"), 1,
+       "4.BAT: error: missing; on Windows cmd.exe says \"'4' is not recognized as an internal or external "
+       "command\" when item 4 is extracted"},
+      {"Windows command as .CMD", [] { fs::rename("4.BAT", "4.cmd"); }, 0, ""},
+      {"Windows command with line feeds alone", write("4.BAT", "@echo off\necho four\n"), 0,
+       "4.BAT: warning: line feeds without carriage returns; cmd.exe may then miss the labels of goto and "
+       "call"},
+  };
+#ifndef _WIN32
+  const auto script = [](std::string name, std::string text) {
+    return [name, text] {
+      fs::remove(name);
+      WriteFile(name, text);
+      ::chmod(name.c_str(), 0755);
+    };
+  };
+  const std::string bad = "torvanel-command says \"Bad command or file name\" when item ";
+  const std::vector<BrokenDisk> posix = {
+      {"command not executable", [] { ::chmod("3", 0644); }, 1,
+       "3: error: not executable; torvanel-command passes it by and says \"Bad command or file name\", as "
+       "for a "
+       "missing command; fix: chmod +x 3"},
+      {"command missing", remove("6"), 1, "6: error: missing; " + bad + "6 is extracted; fix: write it"},
+      {"command a directory", [] { fs::remove("5"), fs::create_directory("5"); }, 1,
+       "5: error: a directory; " + bad + "5 is extracted; fix: make it an executable file"},
+      {"command with DOS line ends", script("1", "#!/bin/sh\r\necho one\r\n"), 1,
+       "1: error: its first line ends in a carriage return, so the system looks for the interpreter "
+       "\"/bin/sh\" "
+       "with a CR after it; torvanel-command says \"Cannot run 1: No such file or directory\"; fix: end its "
+       "lines "
+       "with LF alone: sed -i 's/\\r$//' 1"},
+      {"command whose interpreter is missing", script("3", "#!/nonexistent/sh\necho\n"), 1,
+       "3: error: its first line names the interpreter \"/nonexistent/sh\", which is not there; "
+       "torvanel-command "
+       "says \"Cannot run 3: No such file or directory\""},
+      {"command without #!", script("2", "echo two\n"), 1,
+       "2: error: neither a program nor a script that starts with #!; torvanel-command says \"Cannot run 2: "
+       "Exec "
+       "format error\"; fix: start it with a line such as #!/bin/sh"},
+      {"command a program", [] { fs::remove("2"), fs::copy_file("/bin/true", "2"); }, 0, ""},
+      {"command only on PATH",
+       [] {
+         fs::remove("6");
+         fs::create_directory("bin");
+         WriteFile("bin/6", "#!/bin/sh\n");
+         ::chmod("bin/6", 0755);
+       },
+       1,
+       "6: error: not on the disk; torvanel-command runs bin/6 from PATH here, which readers will not have"},
+  };
+  cases.insert(cases.end(), posix.begin(), posix.end());
+  // (Root reads any file.)
+  if (::geteuid() != 0) {
+    cases.push_back(
+        {"description unreadable", [] { ::chmod("5.TXT", 0); }, 1,
+         "5.TXT: error: Permission denied; key 5" + ends + "make it a readable file: chmod a+r 5.TXT", '5'});
+  }
+#endif
+  return cases;
+}
+
+#ifdef _WIN32
+constexpr char kReady[] = ".: ready for the menu (SCREEN.PIX, 1.TXT to 6.TXT, commands 1.BAT to 6.BAT)";
+#else
+constexpr char kReady[] =
+    ".: ready for the menu (SCREEN.PIX, 1.TXT to 6.TXT, commands 1 to 6 and 1.BAT to 6.BAT)";
+#endif
+
+TEST(CheckDisk, EachBrokenDiskGetsItsLineAndTheMenuAgrees) {
+  for (const BrokenDisk& c : BrokenDisks()) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeReadyDisk();
+    c.breaks();
+    // PATH for the one case that puts a command there; no other finds any.
+    ScopedEnv path("PATH", "bin");
+    const ToolRun run = RunTool({"check-disk"});
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < run.out.size();) {
+      const std::size_t end = run.out.find('\n', from);
+      lines.push_back(run.out.substr(from, end - from));
+      from = end == std::string::npos ? end : end + 1;
+    }
+    ASSERT_FALSE(lines.empty());
+    const std::string summary = lines.back();
+    lines.pop_back();
+    if (c.line.empty()) {
+      EXPECT_TRUE(lines.empty()) << run.out;
+      EXPECT_EQ(summary, kReady) << run.out;
+    } else {
+      ASSERT_EQ(lines.size(), 1u) << run.out;
+      EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+      EXPECT_EQ(summary.rfind(c.status == 0 ? ".: ready for the menu" : ".: not ready: 1 error", 0), 0u)
+          << summary;
+    }
+    // The check reads, and writes nothing: a missing picture stays missing.
+    if (std::string(c.what) == "picture missing") {
+      EXPECT_FALSE(std::filesystem::exists("SCREEN.PIX"));
+    }
+    if (c.key == ' ') continue;
+    // The menu itself, with the same key: the error screen exactly when
+    // the check says so.
+    console::VirtualConsole vc;
+    vc.Pause().Keys(" M");
+    if (c.key != 'M') vc.Pause().Keys(std::string(1, c.key)).Pause().Keys("N");
+    vc.Pause().Keys("q");
+    const console::RunResult menu = testing_support::RunProgram(vc, app::RunMenu);
+    EXPECT_TRUE(menu.ended);
+    EXPECT_EQ(menu.status, c.status) << menu.failure.what;
+  }
+}
+
+TEST(CheckDisk, NamesTheFilesOfTheDirectoryGivenAndItsForms) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(fs::create_directory("my disk"));
+  fs::current_path("my disk");
+  MakeReadyDisk();
+  fs::remove("5.TXT");
+  fs::current_path("..");
+  const ToolRun run = RunTool({"check-disk", "my disk"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "'my disk/5.TXT': error: missing; key 5 would end the menu on its error screen; fix: write it, "
+            "even for "
+            "an item with no program (\"No program on this disk.\")\n"
+            "my disk: not ready: 1 error\n");
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.path())) << "the directory is left as it was";
+  // --windows checks only the Windows form, which has no commands now.
+  for (int item = 1; item <= 6; ++item) fs::remove("my disk/" + std::to_string(item) + ".BAT");
+  const ToolRun windows = RunTool({"check-disk", "--windows", "my disk"});
+  EXPECT_EQ(std::count(windows.out.begin(), windows.out.end(), '\n'), 8) << windows.out;
+  EXPECT_NE(windows.out.find("'my disk/6.BAT': error: missing;"), std::string::npos) << windows.out;
+#ifndef _WIN32
+  // Without .BAT files the POSIX form alone is checked.
+  WriteFile("my disk/5.TXT", "Five\r\n");
+  EXPECT_EQ(RunTool({"check-disk", "my disk"}).out,
+            "my disk: ready for the menu (SCREEN.PIX, 1.TXT to 6.TXT, commands 1 to 6)\n");
+  EXPECT_EQ(RunTool({"check-disk", "--posix", "--windows", "my disk"}).status, pix::kUsage);
+#endif
+  const ToolRun nowhere = RunTool({"check-disk", "nowhere"});
+  EXPECT_EQ(nowhere.status, pix::kUsage);
+  EXPECT_TRUE(OneLineNaming(nowhere.err, "'nowhere'")) << nowhere.err;
 }
 
 #ifndef _WIN32

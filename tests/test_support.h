@@ -83,6 +83,15 @@ class ScopedEnv {
   std::string old_;
 };
 
+// What file modes forbid, which the cases of unreadable files and read-only
+// directories rely on. Root with CAP_DAC_OVERRIDE (or CAP_DAC_READ_SEARCH,
+// for reading) is let through, so each is tried in a scratch directory
+// rather than guessed from the user. (POSIX: test_support_posix.cpp)
+enum class Forbidden { kReadingMode000, kWritingMode444, kCreatingInMode555 };
+// "" when the system refuses it to this process; otherwise why a case that
+// relies on it cannot be tried here.
+std::string NotRefused(Forbidden what);
+
 // A path of the source or build tree, given when the tests were built, as
 // the tests see it when they run: under Wine, where a Windows build runs
 // here, a Unix path is on drive Z:. (test_support_posix.cpp,

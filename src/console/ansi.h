@@ -43,9 +43,18 @@ inline constexpr char kAsciiCharacters[] = "\x1b(B\x0f";
 // a synchronized update left open.
 inline constexpr char kPlainInputModes[] = "\x1b[?1;5;1000;1002;1003;1004;1005;1006;1015;2004;2026l";
 inline constexpr char kNumericKeypad[] = "\x1b>";
-// New line mode off: Return sends CR alone (on, CR LF), and LF only moves
-// down.
-inline constexpr char kReturnSendsCr[] = "\x1b[20l";
+// Off: left and right margins (turning them off also drops any margins
+// set, so the whole width is written again).
+inline constexpr char kNoSideMargins[] = "\x1b[?69l";
+// Off: keyboard action mode (the keyboard locked) and line feed/new line
+// mode (Return sent as CR LF).
+inline constexpr char kPlainAnsiModes[] = "\x1b[2;20l";
+// Controls the terminal sends (keys, replies) in their 7-bit form.
+inline constexpr char kSevenBitControls[] = "\x1b F";
+// The window title (and icon name) saved on the terminal's title stack,
+// and restored from it.
+inline constexpr char kPushTitle[] = "\x1b[22;0t";
+inline constexpr char kPopTitle[] = "\x1b[23;0t";
 inline constexpr char kSaveCursor[] =
     "\x1b"
     "7";

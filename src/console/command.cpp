@@ -11,15 +11,25 @@ namespace console {
 namespace {
 // The longest command line the interpreter is given.
 constexpr std::size_t kMaxCommandLine = 124;
+
+// What a failure for want of COMSPEC adds: the interpreter installed, when
+// there is one to name.
+std::string InstalledHint() {
+  const std::string installed = platform::InstalledInterpreter();
+  for (const char c : installed) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return "";
+  }
+  return installed.empty() ? "" : "; the one installed: COMSPEC=" + installed;
+}
 }  // namespace
 
 void RunCommand(std::string_view command_line) {
   Settle();
   const char* setting = std::getenv("COMSPEC");
-  if (setting == nullptr) Fail("COMSPEC is not set (it names the command interpreter)");
+  if (setting == nullptr) Fail("COMSPEC is not set (it names the command interpreter)" + InstalledHint());
   std::string interpreter(setting);
   interpreter.erase(0, interpreter.find_first_not_of(" \t"));
-  if (interpreter.empty()) Fail("COMSPEC is empty (it names the command interpreter)");
+  if (interpreter.empty()) Fail("COMSPEC is empty (it names the command interpreter)" + InstalledHint());
 
   State& s = Current();
   const std::string line(command_line.substr(0, kMaxCommandLine));

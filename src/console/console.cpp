@@ -59,6 +59,11 @@ std::optional<ProgramEnd> Session::Run(const std::function<void()>& body) {
   try {
     body();
   } catch (const ProgramEnd& end) {
+    // A print job cut short by the end is given up now, while the
+    // program's signal handling still stands: a hangup's second signal
+    // cannot then end the program before the print command is told to go.
+    if (state_.printer) state_.printer->Abandon();
+    state_.printer_busy = false;
     return end;
   }
   return std::nullopt;

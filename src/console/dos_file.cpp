@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
+std::optional<std::string> FindDosFile(std::string_view name) { return platform::FindDosFile(name); }
+
 void DosFile::Open(std::string_view name, Mode mode) {
   Close();
   file_ = platform::OpenDosFile(name, mode == Mode::kBytes);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "console/platform.h"
 
 namespace console {
+
+// The file of the current directory that the program would open for a DOS
+// name, whatever the letter case of its name: its name as the system has
+// it, or nothing when there is no such file. Checks a disk as the program
+// reads it.
+std::optional<std::string> FindDosFile(std::string_view name);
 
 class DosFile {
  public:

@@ -41,7 +41,35 @@ std::size_t TextCharacter(std::string_view s) {
   return step.kind == Utf8Step::Kind::kDone && step.character >= 0xA0 ? step.length : 0;
 }
 
+void AppendOctal(std::string& out, unsigned char byte) {
+  out += '\\';
+  out += static_cast<char>('0' + (byte >> 6));
+  out += static_cast<char>('0' + ((byte >> 3) & 7));
+  out += static_cast<char>('0' + (byte & 7));
+}
+
 }  // namespace
+
+std::string Shown(std::string_view setting) {
+  std::string out;
+  for (std::size_t i = 0; i < setting.size();) {
+    const auto ch = static_cast<unsigned char>(setting[i]);
+    if (ch >= 0x20 && ch < 0x7F) {
+      out += static_cast<char>(ch);
+      ++i;
+    } else if (const std::size_t n = ch >= 0x80 ? TextCharacter(setting.substr(i)) : 0) {
+      out.append(setting.substr(i, n));
+      i += n;
+    } else {
+      // A C1 control in UTF-8 is shown whole, both its bytes.
+      const Utf8Step step = ch >= 0x80 ? FrontCharacter(setting.substr(i)) : Utf8Step{};
+      const std::size_t length = step.kind == Utf8Step::Kind::kDone ? step.length : 1;
+      for (std::size_t k = 0; k < length; ++k) AppendOctal(out, static_cast<unsigned char>(setting[i + k]));
+      i += length;
+    }
+  }
+  return out;
+}
 
 std::string Excerpt(std::string_view text, std::size_t lines, std::size_t width) {
   std::string out;

@@ -45,6 +45,12 @@ struct ProgramEnd {
 // a line end, then the details; nothing when the failure says nothing.
 std::string Told(std::string_view program, std::string_view context, const Failure& failure);
 
+// A setting's value (a path, a command) as a diagnostic shows it: each
+// control character (C0, DEL, and C1 as a byte or in its UTF-8 form) and
+// each byte that is not UTF-8 text as a backslash and three octal digits,
+// so that no setting can send the terminal a sequence of its own.
+std::string Shown(std::string_view setting);
+
 // Another program's words, made fit to show after a failure: at most
 // `lines` lines (then "..."), each cut to `width` characters, with control
 // characters and bytes that are not UTF-8 text shown as '?'; blank lines

@@ -43,6 +43,34 @@ constexpr unsigned char kBel = 0x07;
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kCtrlBackslash = 0x1C;     // the terminal's Ctrl+Break
 constexpr unsigned char kStringTerminator = 0x9C;  // ST in its one-byte form
+// CAN and SUB cancel a sequence or a string they come in.
+constexpr unsigned char kCancel = 0x18;
+constexpr unsigned char kSubstitute = 0x1A;
+
+bool Cancels(unsigned char byte) { return byte == kCancel || byte == kSubstitute; }
+
+// The C1 control at the front of `s`, as a byte (0x80 to 0x9F) or in
+// UTF-8 (C2 80 to C2 9F): how many bytes it takes (0: none, or not yet
+// known) and the final byte of its 7-bit form (ESC and that byte: '[' for
+// CSI, ']' for OSC, 'P' for DCS...).
+struct C1 {
+  std::size_t length = 0;
+  unsigned char final = 0;
+};
+C1 FrontC1(std::string_view s) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  if (s.empty()) return {};
+  if (at(0) >= 0x80 && at(0) <= 0x9F) return {1, static_cast<unsigned char>(at(0) - 0x40)};
+  if (at(0) == 0xC2 && s.size() >= 2 && at(1) >= 0x80 && at(1) <= 0x9F) {
+    return {2, static_cast<unsigned char>(at(1) - 0x40)};
+  }
+  return {};
+}
+
+// Whether `s` begins an escape sequence: ESC, or a C1 control.
+bool StartsSequence(std::string_view s) {
+  return !s.empty() && (static_cast<unsigned char>(s[0]) == kEsc || FrontC1(s).length > 0);
+}
 
 // The xterm modifier parameter (1 = none) as modifier bits.
 int Modifiers(int parameter) { return parameter >= 2 && parameter <= 16 ? (parameter - 1) & 7 : 0; }
@@ -232,15 +260,15 @@ Parsed ParseCsi(std::string_view s, std::size_t start, int extra, bool timed_out
                                      s.substr(parameters_end, i - parameters_end), final, extra)));
 }
 
-// s[start] follows "ESC O".
-Parsed ParseSs3(std::string_view s, std::size_t start, int extra, bool timed_out) {
+// s[start] follows "ESC O" (or SS3 as a C1 control, when `c1`).
+Parsed ParseSs3(std::string_view s, std::size_t start, int extra, bool timed_out, bool c1 = false) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   std::size_t i = start;
   while (i < s.size() && (InRange(at(i), '0', '9') || at(i) == ';')) ++i;
   if (i == s.size()) {
     if (!timed_out) return NeedMore();
     // Nothing came after ESC O: that was Alt+O.
-    if (i == start && extra == 0) return Done(i, KeyEvent(AltKey('O')));
+    if (i == start && extra == 0 && !c1) return Done(i, KeyEvent(AltKey('O')));
     return Done(i);
   }
   const unsigned char final = at(i);
@@ -298,10 +326,24 @@ std::optional<Parsed> ParseDescribed(std::string_view s, bool timed_out,
   return Done(found_length, KeyEvent(NamedKey(found->key, found->modifiers | alt)));
 }
 
+// A C1 control starts what its 7-bit form starts: a sequence (CSI, SS3)
+// or a terminal string (OSC, DCS, SOS, PM, APC), which never stands for an
+// Alt key. The other C1 controls, ST alone among them, are no keys.
+Parsed ParseC1(std::string_view s, const C1& c1, bool timed_out) {
+  switch (c1.final) {
+    case '[': return ParseCsi(s, c1.length, 0, timed_out);
+    case 'O': return ParseSs3(s, c1.length, 0, timed_out, /*c1=*/true);
+    default: return IsStringIntroducer(c1.final) ? StartsString(c1.length) : Done(c1.length);
+  }
+}
+
 Parsed Parse(std::string_view s, bool timed_out, const std::vector<DescribedKey>& described) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char first = at(0);
-  if (first >= 0x80) return ParseUtf8(s, timed_out);
+  if (first >= 0x80) {
+    if (const C1 c1 = FrontC1(s); c1.length > 0) return ParseC1(s, c1, timed_out);
+    return ParseUtf8(s, timed_out);
+  }
   if (first != kEsc) return Done(1, PlainByte(first));
   if (s.size() == 1) return timed_out ? Done(1, KeyEvent("\x1b")) : NeedMore();
   if (const std::optional<Parsed> key = ParseDescribed(s, timed_out, described)) return *key;
@@ -349,16 +391,22 @@ void InputDecoder::Feed(std::string_view bytes, TimePoint now) {
 
 void InputDecoder::Byte(unsigned char byte) {
   switch (state_) {
-    case State::kKeys: break;
+    case State::kKeys:
+      // CAN or SUB within a sequence cancels it, and is itself no key.
+      if (Cancels(byte) && StartsSequence(pending_)) {
+        pending_.clear();
+        return;
+      }
+      break;
     case State::kSkipping:
       if (InRange(byte, 0x20, 0x3F)) return;  // parameters and intermediates
       state_ = State::kKeys;
-      if (InRange(byte, 0x40, 0x7E)) return;  // the end of the skipped sequence
+      if (InRange(byte, 0x40, 0x7E) || Cancels(byte)) return;  // the end of the skipped sequence
       break;
     case State::kString: StringByte(byte); return;
     case State::kStringEsc:
       state_ = State::kKeys;
-      if (byte == '\\') return;  // ST: the end of the string
+      if (byte == '\\' || Cancels(byte)) return;  // ST, or the string cancelled
       // Any other sequence breaks the string off and counts as itself.
       pending_ += static_cast<char>(kEsc);
       break;
@@ -368,7 +416,7 @@ void InputDecoder::Byte(unsigned char byte) {
 }
 
 void InputDecoder::StringByte(unsigned char byte) {
-  if (byte == kBel) {
+  if (byte == kBel || Cancels(byte)) {
     state_ = State::kKeys;
   } else if (byte == kEsc) {
     state_ = State::kStringEsc;
@@ -425,9 +473,7 @@ void InputDecoder::Expire(TimePoint now) {
 }
 
 std::optional<InputDecoder::TimePoint> InputDecoder::Deadline() const {
-  if (state_ == State::kKeys && (pending_.empty() || static_cast<unsigned char>(pending_[0]) != kEsc)) {
-    return std::nullopt;
-  }
+  if (state_ == State::kKeys && !StartsSequence(pending_)) return std::nullopt;
   return last_byte_at_ + esc_wait_;
 }
 

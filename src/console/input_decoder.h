@@ -3,7 +3,9 @@
 // terminals and those the terminal's description lists to code 0 and a PC
 // scan code, Ctrl+\ to Ctrl+Break. What is no
 // key press gives no key: unknown sequences, mouse reports and the strings a
-// terminal sends (OSC, DCS, APC, PM, SOS) are dropped whole. Pure: it is fed
+// terminal sends (OSC, DCS, APC, PM, SOS) are dropped whole. A C1 control,
+// as a byte or in UTF-8, starts what its 7-bit form starts; CAN and SUB
+// cancel a sequence or a string. Pure: it is fed
 // bytes and the time they arrived, so split reads and the lone Esc are
 // decided the same way every time.
 #pragma once

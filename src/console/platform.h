@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ class File {
 // Throws Failure saying why it cannot be opened.
 std::unique_ptr<File> OpenDosFile(std::string_view name, bool create_missing);
 
+// The entry of the current directory that OpenDosFile would open for this
+// DOS name, as the system names it; nothing when there is none.
+std::optional<std::string> FindDosFile(std::string_view name);
+
 // The printer that TORVANEL_PRINTER names: a path (appended to), or
 // "|command" to pipe into; unset, the first parallel port. A printer that
 // takes nothing for `timeout` is not ready.
@@ -47,6 +52,10 @@ std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout
 // runs (a signal, a lost terminal) ends it too, with everything it started,
 // and passes on as ProgramEnd. Throws Failure when it cannot be started.
 void RunInterpreter(const std::string& interpreter, const std::string& line);
+
+// The command interpreter installed for the program, for a hint when
+// COMSPEC names none: its path, or "" when none is found.
+std::string InstalledInterpreter();
 
 // ---- What the console offers a port ----
 

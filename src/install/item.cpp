@@ -10,10 +10,9 @@ using namespace console;
 std::array<console::Text, 9> DefaultPath;
 
 namespace {
-// Rows of the panel that take description lines, and the widest line shown.
+// Rows of the panel that take description lines.
 constexpr int kFirstTextRow = 2;
-constexpr int kLastTextRow = 24;
-constexpr std::size_t kMaxLineShown = 76;
+constexpr int kLastTextRow = kFirstTextRow + kDescriptionLines - 1;
 
 // 1 to 6 for the keys "1" to "6"; any other key is a fault of the caller.
 std::size_t ItemNumber(const Text& item_key) {
@@ -33,7 +32,7 @@ void ShowItem(const Text& item_key) {
   do {
     const Text line = ReadFileLine();
     MoveCursor(row, 3);
-    WriteText(std::string_view(line).substr(0, kMaxLineShown));
+    WriteText(std::string_view(line).substr(0, kDescriptionColumns));
     ++row;
   } while (!AtEndOfFile() && row <= kLastTextRow);
   CloseFiles();

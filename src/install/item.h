@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "console/console.h"
@@ -11,6 +12,11 @@ namespace install {
 // stays empty). The path field edits an entry in place, so a destination
 // accepted once is offered again for the rest of the run.
 extern std::array<console::Text, 9> DefaultPath;
+
+// The panel shows the first kDescriptionLines lines of a description, each
+// cut to its first kDescriptionColumns characters.
+constexpr int kDescriptionLines = 23;
+constexpr std::size_t kDescriptionColumns = 76;
 
 // Shows the item's description and, on Y, extracts it. `item_key` is "1"
 // to "6".

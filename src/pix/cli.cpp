@@ -1,9 +1,16 @@
 #include "pix/cli.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "cli/program.h"
+#include "console/cp437.h"
 #include "console/failure.h"
 #include "console/plain_file.h"
+#include "pix/disk_check.h"
 #include "pix/image_file.h"
+#include "pix/png.h"
 
 namespace pix {
 
@@ -12,8 +19,9 @@ namespace {
 constexpr char kProgram[] = "torvanel-pix";
 
 constexpr char kHelp[] =
-    "Usage: torvanel-pix COMMAND FILE\n"
-    "Makes and checks SCREEN.PIX, the 80 x 25 screen image of the cover disk menu.\n"
+    "Usage: torvanel-pix COMMAND [ARGUMENT]...\n"
+    "Makes and checks SCREEN.PIX, the 80 x 25 screen image of the cover disk menu,\n"
+    "and checks a whole disk before it ships.\n"
     "\n"
     "  show FILE                        paint the image in the terminal as the menu\n"
     "                                   would, until a key is pressed\n"
@@ -22,11 +30,16 @@ constexpr char kHelp[] =
     "    --utf8                         the art is UTF-8 text as a terminal shows it\n"
     "                                   (to-ansi's output, a capture of a terminal)\n"
     "  to-ansi FILE                     print the image as UTF-8 text in colour\n"
+    "  to-png FILE OUTPUT.png           draw the image as a 640 x 400 picture\n"
     "  check FILE                       say whether the menu can use the file\n"
+    "  check-disk [DIR]                 read a disk (by default the current directory)\n"
+    "                                   as the menu will and report every problem\n"
+    "    --posix, --windows             check only this form of the item commands\n"
     "  --help, --version\n"
     "\n"
-    "Exit status: 0 done (check: usable), 1 bad input (check: not usable) or\n"
-    "output that could not be written, 2 bad arguments or no terminal to show on.\n";
+    "Exit status: 0 done (check: usable; check-disk: ready, perhaps with warnings),\n"
+    "1 bad input (check: not usable; check-disk: the menu would fail) or output that\n"
+    "could not be written, 2 bad arguments or no terminal to show on.\n";
 
 void Say(std::FILE* to, const std::string& line) {
   std::fputs(line.c_str(), to);
@@ -63,6 +76,18 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
     Say(io.err, "torvanel-pix: " + input +
                     ": note: iCE colours; the menu shows bright backgrounds (attribute bit 7) blinking");
   }
+  if (result.looks_utf8) {
+    const std::string& first = result.first_wide_character;
+    std::string example;
+    if (!first.empty()) {
+      std::string shown;
+      for (const char c : first) shown += console::GlyphUtf8(static_cast<std::uint8_t>(c));
+      example = " (\"" + first + "\" was read as the " + std::to_string(first.size()) +
+                " code page 437 characters \"" + shown + "\")";
+    }
+    Say(io.err, "torvanel-pix: " + input + ": warning: the art looks like UTF-8" + example +
+                    "; if it is, convert it with --utf8");
+  }
   if (result.unmapped > 0) {
     Say(io.err,
         "torvanel-pix: " + input + ": note: " +
@@ -95,6 +120,96 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
   return kOk;
 }
 
+int ToPng(const std::string& input, const std::string& output, const PixIo& io) {
+  if (!CanDrawPng()) {
+    Say(io.err,
+        "torvanel-pix: to-png: this build has no libansilove to draw with (on Debian: apt-get install "
+        "libansilove-dev, and build again); meanwhile: ansilove -t bin -c 80 -o " +
+            output + " " + input);
+    return kFailed;
+  }
+  std::string png;
+  try {
+    png = DrawPng(ReadImage(input));
+  } catch (const console::Failure& failure) {
+    Say(io.err, "torvanel-pix: " + input + ": " + failure.what);
+    return kFailed;
+  }
+  std::string reason;
+  if (!console::WriteWholeFile(output, png, reason)) {
+    Say(io.err, "torvanel-pix: " + output + ": " + reason);
+    return kFailed;
+  }
+  return kOk;
+}
+
+// The disk's directory entered for the check, and left again after it.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir) {
+    std::error_code error;
+    previous_ = std::filesystem::current_path(error);
+    if (error) {
+      reason_ = error.message();
+      return;
+    }
+    std::filesystem::current_path(std::filesystem::path(std::u8string(dir.begin(), dir.end())), error);
+    if (error) {
+      reason_ = error.message();
+      return;
+    }
+    entered_ = true;
+  }
+  ~InDirectory() {
+    std::error_code ignored;
+    if (entered_) std::filesystem::current_path(previous_, ignored);
+  }
+  bool entered() const { return entered_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::filesystem::path previous_;
+  bool entered_ = false;
+  std::string reason_;
+};
+
+int CheckDiskCommand(const std::string& dir, CommandForms forms, const PixIo& io) {
+  DiskReport report;
+  {
+    InDirectory disk(dir.empty() ? "." : dir);
+    if (!disk.entered()) {
+      Say(io.err,
+          "torvanel-pix: cannot use " + cli::Quoted(dir) + " as the disk's directory: " + disk.reason());
+      return kUsage;
+    }
+    std::string prefix = dir;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    report = CheckDisk(forms, prefix);
+  }
+  std::string text;
+  for (const DiskFinding& finding : report.findings) text += finding.line + "\n";
+  const std::string what = dir.empty() ? std::string(".") : dir;
+  const bool plain = std::none_of(what.begin(), what.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte == 127;
+  });
+  const std::string name = plain ? what : cli::Quoted(what);
+  std::string forms_checked = report.posix && report.windows ? "commands 1 to 6 and 1.BAT to 6.BAT"
+                              : report.windows               ? "commands 1.BAT to 6.BAT"
+                                                             : "commands 1 to 6";
+  if (report.errors() > 0) {
+    text += name + ": not ready: " + console::Count(report.errors(), "error", "errors");
+    if (report.warnings() > 0) text += ", " + console::Count(report.warnings(), "warning", "warnings");
+    text += "\n";
+  } else {
+    text += name + ": ready for the menu (SCREEN.PIX, 1.TXT to 6.TXT, " + forms_checked + ")";
+    if (report.warnings() > 0) text += ", with " + console::Count(report.warnings(), "warning", "warnings");
+    text += "\n";
+  }
+  if (!Output(io, text)) return kFailed;
+  return report.errors() > 0 ? kFailed : kOk;
+}
+
 }  // namespace
 
 int RunPix(const std::vector<std::string>& args, const PixIo& io) {
@@ -103,6 +218,8 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   std::string output;
   bool have_output = false;
   bool utf8 = false;
+  bool posix_only = false;
+  bool windows_only = false;
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -117,6 +234,10 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
       if (output.empty()) return Usage(io, "-o needs a file name");
     } else if (!options_end && a == "--utf8") {
       utf8 = true;
+    } else if (!options_end && a == "--posix") {
+      posix_only = true;
+    } else if (!options_end && a == "--windows") {
+      windows_only = true;
     } else if (!options_end && a.size() > 1 && a[0] == '-') {
       return Usage(io, "unknown option " + cli::Quoted(a));
     } else if (command.empty()) {
@@ -126,12 +247,30 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
     }
   }
   if (command.empty()) return Usage(io, "no command given");
-  const bool known =
-      command == "show" || command == "from-ansi" || command == "to-ansi" || command == "check";
+  const bool known = command == "show" || command == "from-ansi" || command == "to-ansi" ||
+                     command == "to-png" || command == "check" || command == "check-disk";
   if (!known) return Usage(io, "unknown command " + cli::Quoted(command));
-  if (files.size() != 1) return Usage(io, command + " takes one file");
   if (have_output && command != "from-ansi") return Usage(io, "-o belongs to from-ansi");
   if (utf8 && command != "from-ansi") return Usage(io, "--utf8 belongs to from-ansi");
+  if ((posix_only || windows_only) && command != "check-disk") {
+    return Usage(io, std::string(posix_only ? "--posix" : "--windows") + " belongs to check-disk");
+  }
+  if (command == "check-disk") {
+    if (files.size() > 1) return Usage(io, "check-disk takes one directory");
+    if (posix_only && windows_only) return Usage(io, "--posix and --windows leave nothing to check together");
+#ifdef _WIN32
+    if (posix_only) return Usage(io, "the POSIX form of the commands is checked on a POSIX system");
+#endif
+    const CommandForms forms = posix_only     ? CommandForms::kPosix
+                               : windows_only ? CommandForms::kWindows
+                                              : CommandForms::kUsual;
+    return CheckDiskCommand(files.empty() ? std::string() : files[0], forms, io);
+  }
+  if (command == "to-png") {
+    if (files.size() != 2) return Usage(io, "to-png takes a screen image and the picture to write");
+    return ToPng(files[0], files[1], io);
+  }
+  if (files.size() != 1) return Usage(io, command + " takes one file");
   const std::string& file = files[0];
 
   if (command == "from-ansi") return FromAnsi(file, output, utf8, io);

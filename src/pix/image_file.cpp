@@ -15,6 +15,39 @@ namespace {
 using console::FileStatus;
 using console::PlainFile;
 
+// Whether bytes read in pieces are UTF-8 with characters of more than one
+// byte, up to the end-of-file mark.
+struct Utf8Watch {
+  bool watching = true;
+  bool valid = true;
+  bool ended = false;
+  console::Utf8Decoder decoder;
+  std::string character;   // the bytes of the one being read
+  bool wide = false;       // a character of more than one byte was read
+  std::string first_wide;  // the first such that is no control character
+
+  void Feed(std::string_view bytes) {
+    for (const char c : bytes) {
+      if (!watching || !valid || ended) return;
+      if (c == 26 && decoder.held() == 0) {
+        ended = true;
+        return;
+      }
+      character += c;
+      const console::Utf8Step step = decoder.Feed(static_cast<std::uint8_t>(c));
+      if (step.kind == console::Utf8Step::Kind::kInvalid) {
+        valid = false;
+      } else if (step.kind == console::Utf8Step::Kind::kDone) {
+        if (step.length > 1) {
+          wide = true;
+          if (first_wide.empty() && step.character >= 0xA0) first_wide = character;
+        }
+        character.clear();
+      }
+    }
+  }
+};
+
 }  // namespace
 
 Image ReadImage(const std::string& path) {
@@ -103,6 +136,9 @@ AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8) {
   options.ice_colours = result.sauce.ice_colours;
   options.utf8 = utf8;
   AnsiConverter converter(options);
+  // Art read as code page 437 is watched for UTF-8, up to its Ctrl-Z.
+  Utf8Watch watch;
+  watch.watching = !utf8;
   char buffer[1 << 16];
   unsigned long long taken = 0;
   while (!converter.done() && taken < data_end) {
@@ -111,8 +147,11 @@ AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8) {
     const std::size_t n = file.Read(buffer, want);
     if (n == 0) break;
     taken += n;
+    watch.Feed(std::string_view(buffer, n));
     converter.Feed(std::string_view(buffer, n));
   }
+  result.looks_utf8 = watch.watching && watch.valid && watch.wide && watch.decoder.held() == 0;
+  result.first_wide_character = watch.first_wide;
   if (converter.Finish() != AnsiError::kNone) {
     std::string problem = ErrorText(converter.error());
     if (converter.error() != AnsiError::kTooLong) {

@@ -27,6 +27,10 @@ Verdict CheckImage(const std::string& path);
 // why in a few words when it cannot.
 struct AnsiFileResult : Conversion {
   Sauce sauce;
+  // Read without `utf8`: the art is valid UTF-8 with characters of more
+  // than one byte, so it was likely meant with `utf8`; the first of them.
+  bool looks_utf8 = false;
+  std::string first_wide_character;
 };
 AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8 = false);
 

@@ -10,10 +10,8 @@
 // directory of PATH, ignoring letter case. The command is started directly
 // (no shell), inherits the terminal and the environment, and its exit status
 // becomes ours.
-#include <dirent.h>
 #include <errno.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "cli/program.h"
+#include "tools/command_lookup.h"
 
 namespace {
 
@@ -51,76 +50,6 @@ constexpr char kHelp[] =
     "Exit status: the command's own (128 + signal when a signal ended it); 0 for\n"
     "an empty line; 1 when the command is not found, or this text could not be\n"
     "written; 2 on wrong usage; 126 when the command could not be started.\n";
-
-bool IsExecutableFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return false;
-  return S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    const auto lower = [](unsigned char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-    };
-    if (lower(x) != lower(y)) return false;
-  }
-  return true;
-}
-
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
-
-// The command of that name in one directory: the exact name first, then
-// any spelling that differs only in letter case (the first in name order,
-// so the choice does not depend on the order the directory lists them in).
-std::optional<std::string> FindIn(const std::string& directory, const std::string& name) {
-  const std::string exact = JoinPath(directory, name);
-  if (IsExecutableFile(exact)) return exact;
-
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return std::nullopt;
-  std::vector<std::string> candidates;
-  while (const dirent* entry = readdir(listing)) {
-    if (SameIgnoringCase(entry->d_name, name)) candidates.emplace_back(entry->d_name);
-  }
-  closedir(listing);
-  std::optional<std::string> best;
-  for (const std::string& candidate : candidates) {
-    const std::string path = JoinPath(directory, candidate);
-    if (IsExecutableFile(path) && (!best || path < *best)) best = path;
-  }
-  return best;
-}
-
-// Where the command lives: the current directory, then each directory of
-// PATH in order. A name with a slash in it is a path and is not looked up.
-std::optional<std::string> FindCommand(const std::string& name) {
-  if (name.find('/') != std::string::npos) {
-    if (IsExecutableFile(name)) return name;
-    return std::nullopt;
-  }
-  if (auto here = FindIn("./", name)) return here;
-  const char* search = std::getenv("PATH");
-  if (search == nullptr) return std::nullopt;
-  std::string_view rest(search);
-  while (true) {
-    const std::size_t colon = rest.find(':');
-    const std::string directory(rest.substr(0, colon));
-    // An empty entry would mean the current directory, already searched.
-    if (!directory.empty()) {
-      if (auto found = FindIn(directory, name)) return found;
-    }
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return std::nullopt;
-}
 
 // Starts the command and waits for it; returns its exit status.
 int Run(const std::string& path, const std::string& name, const std::optional<std::string>& tail) {
@@ -202,7 +131,7 @@ int main(int argc, char** argv) {
     tail = std::string(line.substr(space + 1));
   }
 
-  const std::optional<std::string> path = FindCommand(name);
+  const std::optional<std::string> path = command_lookup::FindCommand(name);
   if (!path) {
     std::fputs("Bad command or file name\n", stderr);
     return kNotFoundStatus;

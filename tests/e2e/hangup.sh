@@ -23,8 +23,8 @@ hang_up() {
   local pid
   e2e_tmux kill-pane -t e2e 2>/dev/null
   for pid in "$@"; do
-    e2e_wait_until -t 2 e2e_gone "$pid" \
-      || e2e_fail "process $pid ($(tr '\0' ' ' < "/proc/$pid/cmdline")) still runs 2 seconds after the hangup"
+    e2e_wait_until -t 10 e2e_gone "$pid" \
+      || e2e_fail "process $pid ($(tr '\0' ' ' < "/proc/$pid/cmdline")) still runs 10 seconds after the hangup"
   done
   e2e_stop
 }

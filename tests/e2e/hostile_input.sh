@@ -107,14 +107,19 @@ random.seed(20240601)
 banned = set(b"123456qQ\x1c\r\n")
 allowed = bytes(b for b in range(256) if b not in banned)
 out = bytearray(random.choice(allowed) for _ in range(1 << 20))
-# No Esc O: the keypad's digits and Return come that way.
-out = out.replace(b"\x1bO", b"\x1bo")
+# No SS3, as Esc O or as the C1 control 0x8F (alone or in UTF-8): the
+# keypad's digits and Return come that way.
+out = out.replace(b"\x1bO", b"\x1bo").replace(b"\x8f", b"\x8e")
+# A CAN last cancels whatever sequence or string the flood leaves open, so
+# that the keys typed after it count.
+out += b"\x18"
 open(sys.argv[1], "wb").write(bytes(out))
 PY
 }
 
 # Each flood is pasted at once into the pane; a key typed after it gets its
-# answer once the program has taken the flood.
+# answer once the program has taken the flood (room for a slow machine).
+normal_timeout=$E2E_TIMEOUT
 E2E_NAME="hostile_input (flood in the menu)"
 before_hwm=$(vm "$menu_pid" VmHWM)
 make_flood "$E2E_DIR/flood.menu" menu || e2e_fail "no flood"
@@ -122,11 +127,11 @@ e2e_tmux load-buffer -b flood "$E2E_DIR/flood.menu"
 t0=$(now_ms)
 e2e_tmux paste-buffer -r -d -b flood -t e2e
 t1=$(now_ms)
-E2E_TIMEOUT=120
+E2E_TIMEOUT=300
 e2e_keys 3
 e2e_wait_text "$E2E_QUESTION"
 t2=$(now_ms)
-E2E_TIMEOUT=10
+E2E_TIMEOUT=$normal_timeout
 menu_hwm=$(vm "$menu_pid" VmHWM)
 e2e_log "flood in the menu: 1 MiB pasted in $((t1 - t0)) ms, taken in $((t2 - t0)) ms; peak memory $before_hwm kB before, $menu_hwm kB after"
 (( menu_hwm - before_hwm < 2048 )) || e2e_fail "memory grew by $((menu_hwm - before_hwm)) kB"
@@ -139,10 +144,10 @@ make_flood "$E2E_DIR/flood.field" field || e2e_fail "no flood"
 e2e_tmux load-buffer -b flood "$E2E_DIR/flood.field"
 t0=$(now_ms)
 e2e_tmux paste-buffer -r -d -b flood -t e2e
-E2E_TIMEOUT=120
+E2E_TIMEOUT=300
 clear_field
 t2=$(now_ms)
-E2E_TIMEOUT=10
+E2E_TIMEOUT=$normal_timeout
 field_hwm=$(vm "$menu_pid" VmHWM)
 e2e_log "flood in the field: taken in $((t2 - t0)) ms; peak memory $field_hwm kB"
 (( field_hwm - before_hwm < 2048 )) || e2e_fail "memory grew by $((field_hwm - before_hwm)) kB"

@@ -16,7 +16,9 @@
 set -u
 
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-E2E_TIMEOUT=${E2E_TIMEOUT:-10}   # seconds for any one wait
+# Seconds for any one wait: a wait ends as soon as what it waits for comes,
+# so this is room for a machine many times slower or busier than usual.
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 E2E_POLL=0.05
 E2E_MENU_MARK="TORVANEL E2E MENU"
 # The program's own texts that the scenarios wait for.
@@ -329,17 +331,30 @@ e2e_started() {
   [[ $s == *"$E2E_HOWTO"* || $s == *"$E2E_MENU_MARK"* ]] || e2e_ended
 }
 
-# e2e_press_until KEY CONDITION: sends the key, and sends it again while the
-# condition has not come within E2E_PRESS_WAIT seconds (a screen may drop
-# keys typed before its text is complete).
-E2E_PRESS_WAIT=${E2E_PRESS_WAIT:-1}
+# e2e_press_until KEY CONDITION: sends the key and waits for the condition
+# (E2E_TIMEOUT). A terminal gives the program every key typed once it
+# shows a screen, so the key is sent once: a lost key is a fault to see.
+# Where keys can be lost on the way (Wine's console), E2E_PRESS_AGAIN is
+# set: the key is sent again after that many seconds, and only while the
+# screen has not changed at all since it was first sent.
+E2E_PRESS_AGAIN=${E2E_PRESS_AGAIN:-0}
 e2e_press_until() {
-  local key=$1 cond=$2 _
-  for _ in 1 2 3 4 5; do
-    e2e_keys "$key"
-    e2e_wait_until -t "$E2E_PRESS_WAIT" "$cond" && return 0
+  local key=$1 cond=$2 before tries=1 sent now deadline
+  before=$(e2e_capture -e)
+  e2e_keys "$key"
+  sent=$(date +%s%N)
+  deadline=$((sent + E2E_TIMEOUT * 1000000000))
+  until "$cond"; do
+    now=$(date +%s%N)
+    ((now >= deadline)) && return 1
+    if ((E2E_PRESS_AGAIN > 0 && tries < 5 && now - sent >= E2E_PRESS_AGAIN * 1000000000)) &&
+      [[ $(e2e_capture -e) == "$before" ]]; then
+      e2e_keys "$key"
+      sent=$now
+      tries=$((tries + 1))
+    fi
+    sleep "$E2E_POLL"
   done
-  return 1
 }
 
 # e2e_through_start_screens: from the start past the start-up screens, to
@@ -468,6 +483,18 @@ e2e_gone() {
   local state
   state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null) || return 0
   [[ -z $state || $state == Z ]]
+}
+
+# e2e_marked_pids NAME=VALUE: the live processes whose environment holds
+# that assignment (the run's own marker: never another run's processes).
+e2e_marked_pids() {
+  local f p
+  for f in $(grep -lzxF -- "$1" /proc/[0-9]*/environ 2>/dev/null); do
+    p=${f#/proc/}
+    p=${p%/environ}
+    e2e_gone "$p" || echo "$p"
+  done
+  return 0
 }
 
 # e2e_pane_modes: the pane's terminal settings as `stty -g` gives them.

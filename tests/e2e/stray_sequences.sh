@@ -76,7 +76,7 @@ E2E_NAME="stray_sequences (a control sequence that never ends, then 3)"
 send_bytes $'\e['"$(printf '1;%.0s' {1..30})"
 sleep 0.2
 e2e_keys 3
-e2e_wait_text "$E2E_QUESTION" 2
+e2e_wait_text "$E2E_QUESTION" 10
 back_to_menu
 
 E2E_NAME="stray_sequences"

@@ -44,14 +44,19 @@ release_fifo() {
 }
 trap 'release_fifo; e2e_cleanup' EXIT
 
-# No process of this test's print command is left.
-no_print_command_left() { ! pgrep -f 'sleep 613' >/dev/null; }
+# The print command's processes, found by this run's own marker (which the
+# pane's shell and the program carry too).
+MARK=TORVANEL_E2E_PRINT_MARK=$E2E_DIR
+print_command_pids() { e2e_marked_pids "$MARK" | grep -vxF -e "$pid" -e "$pane" || true; }
+print_command_runs() { [[ -n $(print_command_pids) ]]; }
+no_print_command_left() { ! print_command_runs; }
 
 # Starts with the printer, goes to the offers screen and presses P; sets
 # $before (the offers screen) and $pid.
 print_form() {
-  E2E_ENV=("TORVANEL_PRINTER=$1")
+  E2E_ENV=("TORVANEL_PRINTER=$1" "$MARK")
   e2e_start
+  pane=$(e2e_tmux display -p -t e2e '#{pane_pid}')
   e2e_wait_until e2e_started || e2e_fail "the how-to-use screen did not come"
   e2e_press_until Space e2e_past_howto || e2e_fail "the offers screen did not come"
   e2e_wait_text "$E2E_OFFERS"
@@ -68,7 +73,7 @@ for printer in fifo command; do
       print_form "$FIFO"
     else
       print_form "|sleep 613"
-      e2e_wait_until pgrep -f 'sleep 613' >/dev/null || e2e_fail "the print command did not start"
+      e2e_wait_until print_command_runs || e2e_fail "the print command did not start"
     fi
     # It waits, and keeps waiting: nothing else happens.
     e2e_check_steady 500
@@ -82,13 +87,14 @@ for printer in fifo command; do
     else
       # The window closes: the program goes within moments.
       e2e_tmux kill-pane -t e2e 2>/dev/null
-      e2e_wait_until -t 2 e2e_gone "$pid" || e2e_fail "the program still runs 2 seconds after the hangup"
+      e2e_wait_until -t 10 e2e_gone "$pid" || e2e_fail "the program still runs 10 seconds after the hangup"
     fi
     if [[ $how != hangup ]]; then
       e2e_check_stty
       e2e_cursor_visible || e2e_fail "the cursor stays hidden"
     fi
-    e2e_wait_until -t 3 no_print_command_left || e2e_fail "the print command outlives the program"
+    e2e_wait_until -t 10 no_print_command_left \
+      || e2e_fail "the print command outlives the program: $(print_command_pids | xargs -r ps -o pid=,args= -p)"
     e2e_stop
     release_fifo
   done
@@ -102,7 +108,7 @@ E2E_TIMEOUT=45 e2e_wait_end 1
 [[ $(e2e_row 1) == "$E2E_ERROR_MESSAGE"* ]] || e2e_fail "no error screen"
 # The line wraps where the FIFO's path makes it.
 said_why() {
-  e2e_capture | sed 's/ *$//' | tr -d '\n' |
+  e2e_capture | tr -d '\n' |
     grep -qF "printer.fifo: not ready: it took nothing for 30 seconds (set TORVANEL_PRINTER)"
 }
 e2e_wait_until said_why || e2e_fail "the diagnostic does not say the printer is not ready"

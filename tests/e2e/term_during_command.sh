@@ -10,20 +10,27 @@ e2e_init "$1"
 e2e_make_pix
 printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 
-# A command interpreter that would run for a minute, its command under it.
+# A command interpreter that would run for a minute, its command under it:
+# sleep under a name in this test's own directory, so that the processes
+# looked for are this test's, not those of another run beside it.
+SLEEPER=$E2E_DIR/sleeper
+ln -s "$(command -v sleep)" "$SLEEPER"
 FAKE=$E2E_DIR/fake-interpreter
-cat > "$FAKE" <<'SH'
+cat > "$FAKE" <<SH
 #!/bin/sh
 echo "INTERPRETER RUNNING"
-case $FAKE_HOW in
-  exec) exec sleep 617 ;;
-  wait) sleep 617; echo "the interpreter goes on" ;;
-  stubborn) sh -c 'trap "" TERM; sleep 617' ;;
+case \$FAKE_HOW in
+  exec) exec '$SLEEPER' 617 ;;
+  wait) '$SLEEPER' 617; echo "the interpreter goes on" ;;
+  stubborn) sh -c 'trap "" TERM; exec "\$0" 617' '$SLEEPER' ;;
 esac
 SH
 chmod +x "$FAKE"
 
-nothing_left() { ! pgrep -f 'sleep 617' >/dev/null; }
+# (The path as a regular expression that matches it alone.)
+SLEEPING="^$(sed 's/[][\\.*^$+?(){}|]/\\&/g' <<<"$SLEEPER") 617"
+sleeping() { pgrep -f -- "$SLEEPING" >/dev/null; }
+nothing_left() { ! sleeping; }
 
 for how in exec wait stubborn; do
   E2E_NAME="term_during_command ($how)"
@@ -34,13 +41,13 @@ for how in exec wait stubborn; do
   e2e_open_field 1
   e2e_keys Enter
   e2e_wait_text "INTERPRETER RUNNING"
-  e2e_wait_until pgrep -f 'sleep 617' >/dev/null || e2e_fail "the command's process is not found"
+  e2e_wait_until sleeping || e2e_fail "the command's process is not found"
   pid=$(e2e_program_pid)
   kill -TERM "$pid"
   # Well within the command's minute.
   e2e_wait_end 143
   e2e_check_stty
-  e2e_wait_until -t 3 nothing_left || e2e_fail "the command outlives the program: $(pgrep -fa 'sleep 617')"
+  e2e_wait_until nothing_left || e2e_fail "the command outlives the program: $(pgrep -fa -- "$SLEEPING")"
   # The shell's prompt follows the command's output.
   e2e_wait_prompt
   [[ $(e2e_row 1) == "INTERPRETER RUNNING"* ]] || e2e_fail "the command's output is not left as it was"

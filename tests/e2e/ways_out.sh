@@ -44,20 +44,24 @@ to_menu() {
 }
 
 # The error screen: the message alone on row 1; once the terminal is the
-# user's again, the line that says why on row 2 (DIAGNOSTIC, standard
-# error), and the prompt on row 3.
+# user's again, the line that says why from row 2 on (DIAGNOSTIC, standard
+# error; a line longer than 80 columns goes on on the rows after), and the
+# prompt on the row after it.
 check_error_screen() {
   e2e_wait_end 1
   e2e_wait_prompt
   e2e_check_stty
-  local row
+  local row said="" rows=$(((${#1} + 79) / 80)) r
   row=$(e2e_row 1)
   [[ ${row%"${row##*[! ]}"} == "$E2E_ERROR_MESSAGE" ]] || e2e_fail "row 1 is not the error message"
-  row=$(e2e_row 2)
-  [[ ${row%"${row##*[! ]}"} == "$1" ]] || e2e_fail "row 2 is not the line \"$1\""
-  row=$(e2e_row 3)
-  [[ ${row%"${row##*[! ]}"} == "${E2E_PROMPT% }" ]] || e2e_fail "row 3 is not the bare prompt"
-  e2e_check_blank_except '^(Sorry, an error has occured while running this program|e2e\$|torvanel-menu: .*) *$'
+  for ((r = 2; r <= rows + 1; r++)); do said+=$(e2e_row "$r"); done
+  [[ ${said%"${said##*[! ]}"} == "$1" ]] || e2e_fail "rows 2 to $((rows + 1)) are not the line \"$1\""
+  row=$(e2e_row $((rows + 2)))
+  [[ ${row%"${row##*[! ]}"} == "${E2E_PROMPT% }" ]] || e2e_fail "row $((rows + 2)) is not the bare prompt"
+  for ((r = rows + 3; r <= 25; r++)); do
+    row=$(e2e_row "$r")
+    [[ -z ${row// /} ]] || e2e_fail "row $r is not blank: $row"
+  done
   e2e_cursor_visible || e2e_fail "the cursor stays hidden"
   e2e_check_no_leftover
 }
@@ -72,10 +76,14 @@ e2e_stop
 
 E2E_NAME="ways_out (COMSPEC unset)"
 unset COMSPEC
+# The message names the interpreter installed: the first on PATH.
+installed=$(cd "$(dirname "$2")" && pwd -P)/torvanel-command
+E2E_ENV=("PATH=${installed%/*}:$PATH")
 to_menu
 e2e_open_field 1
 e2e_keys Enter
-check_error_screen "torvanel-menu: COMSPEC is not set (it names the command interpreter)"
+check_error_screen "torvanel-menu: COMSPEC is not set (it names the command interpreter); the one installed: COMSPEC=$installed"
+E2E_ENV=()
 e2e_stop
 
 E2E_NAME="ways_out (printer fails)"

@@ -48,7 +48,7 @@ check_keys() {
   local i got problems=""
   for i in "${!keys[@]}"; do
     xt_keys "${keys[i]}"
-    e2e_wait_until -t 2 probe_lines $((i + 2)) || e2e_fail "${keys[i]} gave no key"
+    e2e_wait_until probe_lines $((i + 2)) || e2e_fail "${keys[i]} gave no key"
     probe_lines $((i + 3)) && e2e_fail "${keys[i]} gave more than one key: $(tail -n 2 "$KEYS" | tr '\n' ' ')"
     got=$(tail -n 1 "$KEYS")
     [[ $got == "${want[i]% }" ]] || problems+=$'\n'"  ${keys[i]}: $got, not ${want[i]% }"

@@ -260,7 +260,7 @@ xt_cursor() { xt_framebuffer cursor "$XT_CURSOR"; }
 # xt_check_cursor ROW COLUMN | hidden: waits until the cursor shows there.
 xt_cursor_is() { [[ $(xt_cursor) == "$*" ]]; }
 xt_check_cursor() {
-  e2e_wait_until -t 2 xt_cursor_is "$@" || e2e_fail "the cursor is at \"$(xt_cursor)\", not \"$*\""
+  e2e_wait_until xt_cursor_is "$@" || e2e_fail "the cursor is at \"$(xt_cursor)\", not \"$*\""
 }
 
 # xt_colours ROWS FROM TO: the colours (#rrggbb) of the pixels of those
@@ -275,7 +275,7 @@ xt_pixels_are() {
   [[ "$(xt_colours "$1" "$2" "$3") " == "$want" ]]
 }
 xt_check_pixels() {
-  e2e_wait_until -t 2 xt_pixels_are "$@" \
+  e2e_wait_until xt_pixels_are "$@" \
     || e2e_fail "rows $1, columns $2 to $3 show the colours $(xt_colours "$1" "$2" "$3"), not ${*:4}"
 }
 

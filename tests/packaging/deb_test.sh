@@ -1,48 +1,59 @@
 #!/bin/sh
 # Builds the Debian package as a distribution would, in a build tree of its
 # own configured with TORVANEL_DEB (the distribution's build flags), and
-# checks it: lintian must report no error and no warning; unpacked into a
-# scratch root, the programs run, the manual pages carry the project's
-# version, and the sample disk installed with the documentation works as
-# torvanel-command(1)'s example uses it.
-# lintian and dpkg-dev are installed with apt-get when missing (as root).
+# checks it: lintian must report no error and no warning; a second build in
+# another tree gives the very same package (its time stamps come from the
+# last commit); unpacked into a scratch root, the programs run, the manual
+# pages carry the project's version and the changelog's date, the files
+# the guide to making a disk points to are there, the sample disk installed
+# with the documentation works as torvanel-command(1)'s example uses it,
+# check-disk finds it ready and to-png draws its picture.
+# The build is the distribution's: warnings never stop it (-Werror is
+# nowhere in its flags), whatever the build tree that runs the test chose.
 # Usage: deb_test.sh SOURCE-DIR
 set -u
 source_dir=$1
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Installs Debian packages; apt's lists are brought up to date first when
-# the install cannot find them.
-apt_install() {
-  if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
-    echo "SKIP: $* not installed, and installing needs apt-get as root"
-    exit 77
-  fi
-  echo "installing $*"
-  export DEBIAN_FRONTEND=noninteractive
-  apt="apt-get -q -y -o DPkg::Lock::Timeout=600"
-  $apt install --no-install-recommends "$@" >/dev/null 2>&1 ||
-    { $apt update >/dev/null 2>&1 && $apt install --no-install-recommends "$@" >/dev/null; } ||
-    fail "apt-get install $*"
-}
-for tool in cmake cpack dpkg-deb gzip; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+# The tools are installed by scripts/test-packages.sh (the groups packaging
+# and pix), never by the test: a missing one fails it, named.
+for tool in cmake cpack dpkg-deb gzip dpkg-buildflags:dpkg-dev lintian; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 ||
+    fail "${tool%%:*} is not installed (scripts/test-packages.sh --install packaging, as root)"
 done
-command -v dpkg-buildflags >/dev/null 2>&1 || apt_install dpkg-dev
-command -v lintian >/dev/null 2>&1 || apt_install lintian
+[ -f /usr/include/ansilove.h ] ||
+  fail "libansilove-dev is not installed (scripts/test-packages.sh --install pix, as root)"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-deb-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 build=$scratch/build
 
-cmake -S "$source_dir" -B "$build" -DTORVANEL_DEB=ON -DTORVANEL_TESTS=OFF >"$scratch/build.log" 2>&1 &&
-  cmake --build "$build" -j"$(nproc)" >>"$scratch/build.log" 2>&1 ||
-  { cat "$scratch/build.log"; fail "the package build"; }
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
-deb=$(ls "$scratch"/out/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || fail "no .deb made"
+# build_package DIR: the package built in the tree DIR; its path in $made.
+build_package() {
+  local tree=$1
+  cmake -S "$source_dir" -B "$tree" -DTORVANEL_DEB=ON -DTORVANEL_TESTS=OFF -DTORVANEL_PNG=ON \
+    >"$scratch/build.log" 2>&1 &&
+    cmake --build "$tree" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" -v >>"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log"; fail "the package build in $tree"; }
+  # (The distribution's own -Werror=format-security is its choice.)
+  grep -qE -- '-Werror( |$)' "$scratch/build.log" &&
+    fail "the package build has warnings as errors: $(grep -m 1 -E -- '-Werror( |$)' "$scratch/build.log")"
+  cpack -G DEB --config "$tree/CPackConfig.cmake" -B "$tree/out" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
+  made=$(ls "$tree"/out/*.deb 2>/dev/null | head -n 1)
+  [ -n "$made" ] || fail "no .deb made in $tree"
+}
+build_package "$build"
+deb=$made
+
+# Reproducible: built again from nothing, in another tree, the package is
+# the same to the byte.
+build_package "$scratch/again"
+again=$made
+first_sum=$(sha256sum <"$deb") second_sum=$(sha256sum <"$again")
+echo "two builds of $(basename "$deb"): ${first_sum%% *} and ${second_sum%% *}"
+[ "$first_sum" = "$second_sum" ] || fail "two builds from the same sources give different packages"
 
 # Every tag lintian has, info included, is shown; errors and warnings fail.
 echo "lintian $(basename "$deb"):"
@@ -57,7 +68,8 @@ status=$?
 root=$scratch/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 doc=$root/usr/share/doc/torvanel-menu
-for file in copyright changelog.gz making-a-disk.md examples/disk/SCREEN.PIX examples/disk/EXTRACT.SH; do
+for file in copyright changelog.gz making-a-disk.md examples/disk/SCREEN.PIX examples/disk/EXTRACT.SH \
+  examples/disk-windows/1.BAT; do
   [ -f "$doc/$file" ] || fail "usr/share/doc/torvanel-menu/$file is not in the package"
 done
 
@@ -73,7 +85,17 @@ for program in torvanel-menu torvanel-pix torvanel-command; do
   [ -f "$page" ] || fail "$program.1.gz not installed"
   gzip -dc "$page" | head -n 1 | grep -qF "\"$program $version\"" ||
     fail "$program.1 does not carry version $version: $(gzip -dc "$page" | head -n 1)"
+  # Dated as the release in the changelog is.
+  date=$(gzip -dc "$doc/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
+  day=$(date -u -d "$date" +%Y-%m-%d) || fail "the changelog's date: $date"
+  gzip -dc "$page" | head -n 1 | grep -qF "\"$day\"" ||
+    fail "$program.1 is not dated $day as the changelog is: $(gzip -dc "$page" | head -n 1)"
 done
+
+# The guide's pointers to the sample disk are to what the package holds, or
+# say that they are in the source tree.
+grep -qF 'in the source tree only' "$doc/making-a-disk.md" ||
+  fail "making-a-disk.md does not say where examples/disk-src and make-sample-disk.sh are"
 
 # torvanel-command(1)'s example, with the package's paths: a copy of the
 # installed sample disk, and item 3's command run as the menu runs it.
@@ -86,4 +108,14 @@ cp -R "$doc/examples/disk" "$scratch/disk" || fail "cannot copy the sample disk"
 for file in GLYPHS.EXE README.TXT SCRIPT.FNT; do
   [ -f "$scratch/disk/drives/c/glyphs/$file" ] || fail "$file was not extracted from the packaged sample disk"
 done
-echo "package $(basename "$deb") is lintian clean, unpacks and runs"
+
+# The disk checker finds the installed sample disk ready (it warns of the
+# two cuts it shows on purpose), and to-png draws its picture.
+"$root/usr/bin/torvanel-pix" check-disk "$doc/examples/disk" >"$scratch/check.log" 2>&1 ||
+  { cat "$scratch/check.log"; fail "check-disk on the packaged sample disk"; }
+tail -n 1 "$scratch/check.log" | grep -q ': ready for the menu' || { cat "$scratch/check.log"; fail "check-disk"; }
+"$root/usr/bin/torvanel-pix" to-png "$doc/examples/disk/SCREEN.PIX" "$scratch/menu.png" ||
+  fail "to-png from the package"
+[ "$(od -An -tx1 -j16 -N8 "$scratch/menu.png" | tr -d ' \n')" = 0000028000000190 ] ||
+  fail "to-png's picture is not 640 x 400"
+echo "package $(basename "$deb") is lintian clean, built the same twice, unpacks and runs"

@@ -1,5 +1,6 @@
 // The command interpreter on a POSIX system: started directly, in a process
-// group of its own that has the terminal while it runs.
+// group of its own that has the terminal while it runs, handed the terminal
+// as a shell with job control hands it to a job.
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,11 +20,13 @@ void RunInterpreter(const std::string& interpreter, const std::string& line) {
   const int input = posix::CurrentAttention().input_fd;
   const int terminal = input >= 0 && tcgetpgrp(input) == getpgrp() ? input : -1;
   const pid_t pid = posix::StartProgram(interpreter, {interpreter, "/C", line}, {.terminal_fd = terminal});
-  if (pid < 0) FailWithError("command interpreter " + interpreter, errno, "set COMSPEC");
+  if (pid < 0) FailWithError("command interpreter " + Shown(interpreter), errno, "set COMSPEC");
   posix::SignalRelay::SetChild(pid);
-  const auto take_terminal_back = [terminal] {
+  // However the command ends, the terminal comes back from its group; if
+  // the shell has it meanwhile (the program was stopped), it stays theirs.
+  const auto take_terminal_back = [terminal, pid] {
     posix::SignalRelay::SetChild(0);
-    if (terminal >= 0) posix::GiveTerminal(terminal, getpgrp());
+    posix::TakeTerminalBack(terminal, pid);
   };
   try {
     posix::WaitProgram(

@@ -22,10 +22,10 @@ bool EqualIgnoringCase(std::string_view a, const char* b) {
   return n == a.size() && strncasecmp(a.data(), b, n) == 0;
 }
 
-// The name of an entry of the current directory that matches a DOS file
-// name: the exact name when it exists, otherwise the first entry (in byte
-// order) equal to it apart from letter case, otherwise the name itself.
-std::string ResolveDosName(std::string_view name) {
+// The entry of the current directory that matches a DOS file name: the
+// exact name when it exists, otherwise the first entry (in byte order)
+// equal to it apart from letter case.
+std::optional<std::string> MatchDosName(std::string_view name) {
   std::string exact(name);
   struct stat st;
   if (lstat(exact.c_str(), &st) == 0) return exact;
@@ -38,8 +38,13 @@ std::string ResolveDosName(std::string_view name) {
     }
     closedir(dir);
   }
-  return found.empty() ? exact : found;
+  if (found.empty()) return std::nullopt;
+  return found;
 }
+
+// The name to open for a DOS file name: the entry that matches it, or the
+// name itself.
+std::string ResolveDosName(std::string_view name) { return MatchDosName(name).value_or(std::string(name)); }
 
 class PosixFile : public File {
  public:
@@ -59,6 +64,8 @@ class PosixFile : public File {
 };
 
 }  // namespace
+
+std::optional<std::string> FindDosFile(std::string_view name) { return MatchDosName(name); }
 
 std::unique_ptr<File> OpenDosFile(std::string_view name, bool create_missing) {
   const std::string path = ResolveDosName(name);

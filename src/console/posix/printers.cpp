@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/failure.h"
 #include "console/platform.h"
@@ -82,6 +83,38 @@ bool WriteWaiting(int fd, std::string_view bytes, std::chrono::milliseconds pati
   return true;
 }
 
+// Opens the printer's path for appending, without hanging on it. A
+// relative path names a file of the disk's directory, which the disk's
+// author controls: no symbolic link is followed there (as none is to
+// create SCREEN.PIX), lest a link planted on the disk send the form to a
+// file of the user's. An absolute path is the user's own choice and is
+// followed as given: printer devices are often links.
+UniqueFd OpenPrinterPath(const std::string& path, bool create) {
+  const int flags = O_WRONLY | O_APPEND | (create ? O_CREAT : 0);
+  if (path.empty() || path[0] == '/')
+    return posix::OpenWithoutHanging(path, flags, /*keep_non_blocking=*/true);
+  UniqueFd dir(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return dir;
+  std::size_t from = 0;
+  for (std::size_t slash; (slash = path.find('/', from)) != std::string::npos; from = slash + 1) {
+    const std::string part = path.substr(from, slash - from);
+    if (part.empty()) continue;
+    UniqueFd next(openat(dir.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) {
+      // A link there is refused as a link is at the end: ELOOP.
+      struct stat st;
+      if (errno == ENOTDIR && fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(st.st_mode))
+        errno = ELOOP;
+      return next;
+    }
+    dir = std::move(next);
+  }
+  const std::string last = from < path.size() ? path.substr(from) : ".";
+  return UniqueFd(
+      openat(dir.get(), last.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+}
+
 // A device or a file, opened for appending on the first byte.
 class DevicePrinter : public Printer {
  public:
@@ -91,8 +124,11 @@ class DevicePrinter : public Printer {
     if (!fd_) {
       // Without blocking: a FIFO without a reader fails at once, and a full
       // one or a stopped device is waited for, not hung on.
-      fd_ = posix::OpenWithoutHanging(path_, O_WRONLY | O_APPEND | (create_ ? O_CREAT : 0),
-                                      /*keep_non_blocking=*/true);
+      fd_ = OpenPrinterPath(path_, create_);
+      if (!fd_ && errno == ELOOP) {
+        Fail("printer " + Shown(path_) + ": a symbolic link in the disk's directory, not followed (" + kHint +
+             ")");
+      }
       if (!fd_) GiveUp(errno);
       struct stat st;
       if (fstat(fd_.get(), &st) != 0) GiveUp(errno);
@@ -101,14 +137,14 @@ class DevicePrinter : public Printer {
     if (!WriteWaiting(fd_.get(), bytes, patience_, -1, [] {})) {
       if (errno == EAGAIN) {
         Abandon();
-        Fail("printer " + path_ + ": not ready: it took nothing for " + Duration(patience_) + " (" + kHint +
-             ")");
+        Fail("printer " + Shown(path_) + ": not ready: it took nothing for " + Duration(patience_) + " (" +
+             kHint + ")");
       }
       GiveUp(errno);
     }
   }
   void Finish() override {
-    if (fd_.Close() != 0 && errno != EINTR) FailWithError("printer " + path_, errno, kHint);
+    if (fd_.Close() != 0 && errno != EINTR) FailWithError("printer " + Shown(path_), errno, kHint);
   }
   void Abandon() override { fd_.reset(); }
 
@@ -117,7 +153,7 @@ class DevicePrinter : public Printer {
   // Finish that follows has nothing left to do.
   [[noreturn]] void GiveUp(int error) {
     Abandon();
-    FailWithError("printer " + path_, error, kHint);
+    FailWithError("printer " + Shown(path_), error, kHint);
   }
 
   std::string path_;
@@ -190,20 +226,14 @@ class PipePrinter : public Printer {
     if (output_ && !posix::ReadAvailable(output_.get(), captured_, kCaptureMax)) output_.reset();
   }
 
-  // Closes the command's input and waits for it to end; fails unless it
-  // succeeded. A command that does not end within the time-out is ended.
+  // Closes the command's input and waits for it to end, and for what it
+  // left running to end with it; fails unless it succeeded. A command that
+  // does not end within the time-out is ended.
   void Close() {
     input_.reset();
     const auto deadline = Clock::now() + patience_;
-    int status = 0;
     for (;;) {
-      const pid_t got = waitpid(pid_, &status, WNOHANG);
-      if (got == pid_) break;
-      if (got < 0 && errno != EINTR) {
-        const int error = errno;
-        pid_ = -1;
-        FailWithError("print command", error, kHint);
-      }
+      if (posix::HasEnded(pid_)) break;
       if (Clock::now() >= deadline) {
         Abandon();
         FailJob("not ready: it had not ended " + Duration(patience_) + " after the job");
@@ -212,7 +242,7 @@ class PipePrinter : public Printer {
       posix::AwaitOutside(fds, MillisecondsLeft(deadline));
       if (fds[0].revents != 0) Collect();
     }
-    pid_ = -1;
+    const int status = posix::EndRemains(std::exchange(pid_, -1));
     Collect();
     output_.reset();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;

@@ -33,6 +33,7 @@ int RunOnConsole(std::string_view program, std::string_view context, const std::
     return 2;
   }
   ProgramEnd end;
+  Failure not_restored;
   try {
     Terminal terminal;
     {
@@ -43,12 +44,16 @@ int RunOnConsole(std::string_view program, std::string_view context, const std::
         end = ProgramEnd{1, 0, failure};
       }
       terminal.Close(session.screen(), end.screen_cleared);
+      not_restored = terminal.restore_failure();
     }
   } catch (const Failure& failure) {
     end = ProgramEnd{1, 0, failure};  // the terminal could not be taken
+  } catch (const ProgramEnd& early) {
+    end = early;  // ended while it waited to be brought to the foreground
   }
   // Once the terminal is the user's again.
   Tell(program, context, end.failure);
+  Tell(program, context, not_restored);
   if (end.signal != 0) SignalRelay::RaiseDefault(end.signal);
   return end.status;
 }

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "console/failure.h"
+#include "console/posix/terminal_modes.h"
+
 namespace console::posix {
 
 namespace {
@@ -60,7 +63,8 @@ char g_restore[2][kRestoreMax];
 std::size_t g_restore_length[2];
 std::atomic<int> g_restore_current{0};
 volatile std::sig_atomic_t g_restore_in_force = 0;
-int g_crash_fd = -1;
+int g_crash_modes_fd = -1;
+int g_crash_write_fd = -1;
 termios g_crash_modes;
 
 struct sigaction g_old[std::size(kTable)];
@@ -101,11 +105,11 @@ void OnSignal(int signal) {
 }
 
 void OnCrash(int signal) {
-  if (g_restore_in_force && g_crash_fd >= 0) {
+  if (g_restore_in_force && g_crash_modes_fd >= 0) {
     const int current = g_restore_current.load();
-    ssize_t ignored = write(g_crash_fd, g_restore[current], g_restore_length[current]);
+    ssize_t ignored = write(g_crash_write_fd, g_restore[current], g_restore_length[current]);
     (void)ignored;
-    tcsetattr(g_crash_fd, TCSANOW, &g_crash_modes);
+    SetModes(g_crash_modes_fd, g_crash_modes);
   }
   // SA_RESETHAND has put the default action back.
   raise(signal);
@@ -146,16 +150,32 @@ SignalRelay::SignalRelay() {
   g_wake_write = g_wake[1];
   for (std::size_t i = 0; i < std::size(kTable); ++i) {
     const struct sigaction action = ActionFor(kTable[i].kind);
-    sigaction(kTable[i].signal, &action, &g_old[i]);
+    if (sigaction(kTable[i].signal, &action, &g_old[i]) != 0) {
+      // Without its handlers the program could neither end cleanly nor
+      // give the terminal back: those installed so far are taken back.
+      const int error = errno;
+      const int failed = kTable[i].signal;
+      while (i-- > 0) sigaction(kTable[i].signal, &g_old[i], nullptr);
+      for (int& fd : g_wake) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+      }
+      g_wake_write = -1;
+      g_installed = false;
+      FailWithError("signal handling: " + std::string(strsignal(failed)), error);
+    }
   }
 }
 
 SignalRelay::~SignalRelay() {
+  // sigaction fails only for a signal that cannot be handled, which none of
+  // the table's is; each is still put back whatever another's result.
   for (std::size_t i = 0; i < std::size(kTable); ++i) sigaction(kTable[i].signal, &g_old[i], nullptr);
   g_keyboard.store(nullptr);
   g_wake_write = -1;
   g_restore_in_force = 0;
-  g_crash_fd = -1;
+  g_crash_modes_fd = -1;
+  g_crash_write_fd = -1;
   for (int& fd : g_wake) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -166,6 +186,8 @@ SignalRelay::~SignalRelay() {
 int SignalRelay::wake_fd() const { return g_wake[0]; }
 
 bool SignalRelay::Woken() const { return g_woken != 0; }
+
+int SignalRelay::EndPending() const { return g_end; }
 
 SignalRelay::Events SignalRelay::Take(bool keep_resize) {
   Events events;
@@ -207,9 +229,10 @@ void SignalRelay::SetChild(pid_t child) {
   if (g_end != 0 && child > 0) kill(-child, static_cast<int>(g_end));
 }
 
-void SignalRelay::SetCrashTerminal(int fd, const termios& modes) {
+void SignalRelay::SetCrashTerminal(int modes_fd, int write_fd, const termios& modes) {
   g_crash_modes = modes;
-  g_crash_fd = fd;
+  g_crash_write_fd = write_fd;
+  g_crash_modes_fd = modes_fd;
 }
 
 void SignalRelay::SetCrashRestore(std::string_view text, bool in_force) {
@@ -223,14 +246,17 @@ void SignalRelay::SetCrashRestore(std::string_view text, bool in_force) {
   g_restore_in_force = in_force ? 1 : 0;
 }
 
-void SignalRelay::StopHere() {
+void SignalRelay::StopJob(int signal) {
   struct sigaction dfl = {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   struct sigaction ours;
-  sigaction(SIGTSTP, &dfl, &ours);
-  raise(SIGTSTP);  // stops here until continued
-  sigaction(SIGTSTP, &ours, nullptr);
+  if (sigaction(signal, &dfl, &ours) != 0) return;
+  // Delivered to this process before kill returns: it stops here until
+  // continued. (Never SIGSTOP, which the system does not discard for an
+  // orphaned group: nothing could continue the program then.)
+  kill(0, signal);
+  sigaction(signal, &ours, nullptr);
 }
 
 void SignalRelay::RaiseDefault(int signal) {

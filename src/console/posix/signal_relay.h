@@ -19,7 +19,8 @@ namespace console::posix {
 
 class SignalRelay {
  public:
-  // Installs the handlers; at most one relay exists at a time.
+  // Installs the handlers; at most one relay exists at a time. Throws
+  // Failure (with none of them left installed) when one cannot be.
   SignalRelay();
   // Puts back every disposition it found.
   ~SignalRelay();
@@ -37,6 +38,8 @@ class SignalRelay {
   };
   // Whether a handler has run since the last Take (no system call).
   bool Woken() const;
+  // The ending signal that has come, or 0; takes nothing.
+  int EndPending() const;
   // What came since the last Take; the resize is left for later while
   // `keep_resize`.
   Events Take(bool keep_resize = false);
@@ -53,13 +56,20 @@ class SignalRelay {
   static void SetChild(pid_t child);  // 0: none
 
   // What the crash handler does before the program dies: writes `text` to
-  // `fd` and puts `modes` back on it, while `in_force` (an empty `text`
-  // keeps the one before).
-  void SetCrashTerminal(int fd, const termios& modes);
+  // `write_fd` (once: what does not fit at once is given up) and puts
+  // `modes` back on `modes_fd`, while `in_force` (an empty `text` keeps the
+  // one before).
+  void SetCrashTerminal(int modes_fd, int write_fd, const termios& modes);
   void SetCrashRestore(std::string_view text, bool in_force);
 
-  // Stops the program as SIGTSTP would, until it is continued.
-  static void StopHere();
+  // Stops the job the program belongs to (its process group) by `signal`
+  // (SIGTSTP or SIGTTOU, at their default action), as an editor suspends:
+  // a shell with job control then sees the whole job stopped, also when
+  // the program runs under a script of its own. Returns once continued,
+  // or at once where nothing could ever continue the job (an orphaned
+  // group: started without job control), for which the system discards
+  // the stop.
+  static void StopJob(int signal);
   // Ends the program by `signal`'s default action (once the terminal is
   // given back), so that its caller sees it ended by that signal.
   static void RaiseDefault(int signal);

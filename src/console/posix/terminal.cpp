@@ -1,7 +1,9 @@
 #include "console/posix/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "console/input_decoder.h"
 #include "console/posix/attention.h"
 #include "console/posix/io.h"
+#include "console/posix/process.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal_modes.h"
 #include "console/posix/terminfo.h"
@@ -28,8 +31,16 @@ namespace console::posix {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The most reads of the terminal's input in one go.
 constexpr int kMaxReadsAtOnce = 16;
+// While the terminal takes no output (stopped by Ctrl+S or tcflow, or a
+// multiplexer that stops reading): how long the program's last bytes, as
+// it ends, wait for room before they are given up; and how long a write
+// waits once a break has come, so that the break can end the program.
+constexpr std::chrono::milliseconds kEndingWait{250};
+constexpr std::chrono::milliseconds kStalledWait{200};
 
 // What taking the terminal sets up, in the order sent. At the start: the
 // scroll region, insert mode, the character sets and origin mode that the
@@ -57,20 +68,26 @@ std::string RetakeSequence() {
 
 // What a child may have left the terminal in, set back: the alternate
 // screen first (leaving it restores what the child had saved there), the
-// scroll region and origin mode, insert mode, the character sets, the
-// input modes and the keypad. With `keep_cursor` the resets that move the
-// cursor home come between a save and a restore of its place (the origin
-// mode restored with it does nothing once the region is the whole screen).
+// left and right margins, the scroll region and origin mode, insert mode,
+// the keyboard lock and new line mode, the character sets, the input modes,
+// the keypad and 8-bit controls; and the window title saved when it was
+// lent. With `keep_cursor` the resets that move the cursor home come
+// between a save and a restore of its place (the origin mode restored with
+// it does nothing once the region is the whole screen).
 std::string ChildResetSequence(bool keep_cursor) {
   std::string s = ansi::kNormalScreen;
+  s += ansi::kNoSideMargins;
   if (keep_cursor) s += ansi::kSaveCursor;
   s += ansi::kWholeScrollRegion;
   s += ansi::kNoOriginMode;
   if (keep_cursor) s += ansi::kRestoreCursor;
   s += ansi::kReplaceMode;
+  s += ansi::kPlainAnsiModes;
   s += ansi::kAsciiCharacters;
   s += ansi::kPlainInputModes;
   s += ansi::kNumericKeypad;
+  s += ansi::kSevenBitControls;
+  s += ansi::kPopTitle;
   return s;
 }
 
@@ -103,6 +120,20 @@ bool TerminalSize(int fd, int& rows, int& columns) {
 
 bool BigEnough(int rows, int columns) { return rows >= Screen::kRows && columns >= Screen::kColumns; }
 
+// The terminal of `fd` opened anew, for writing without blocking: an open
+// file description of the program's own, so that the shell's, shared with
+// it, keeps blocking. Empty when it cannot be had.
+UniqueFd OpenAnew(int fd) {
+  char name[256];
+  if (ttyname_r(fd, name, sizeof name) != 0) return {};
+  UniqueFd own(open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  struct stat mine {
+  }, theirs{};
+  if (!own || fstat(own.get(), &mine) != 0 || fstat(fd, &theirs) != 0 || mine.st_rdev != theirs.st_rdev)
+    return {};
+  return own;
+}
+
 // The colour form, from the terminal's description and the environment.
 bool Truecolor(const TerminalDescription& description) {
   ColourEnvironment environment;
@@ -114,18 +145,28 @@ bool Truecolor(const TerminalDescription& description) {
   return ChooseColourForm(description, environment) == ColourForm::kDirect;
 }
 
-// How the keys are sent while the program has the terminal: Return as CR
-// alone (new line mode off, as a child may have left it), and the keypad
-// in the mode its description names, in which the keys send the strings
-// it lists (st's Delete and Insert, say, send others in the numeric mode).
+// How the keys are sent while the program has the terminal: the keyboard
+// unlocked and Return as CR alone (new line mode off, as a child may have
+// left it), and the keypad in the mode its description names, in which the
+// keys send the strings it lists (st's Delete and Insert, say, send others
+// in the numeric mode).
 std::string KeysOn(const TerminalDescription& description) {
-  return ansi::kReturnSendsCr + description.keypad_on;
+  return ansi::kPlainAnsiModes + description.keypad_on;
 }
 
 // Over a remote link the bytes of one key may arrive further apart.
 std::chrono::milliseconds EscWait() {
   return std::chrono::milliseconds(std::getenv("SSH_CONNECTION") != nullptr ? 100 : 30);
 }
+
+// How a write waits while the terminal takes no output. `attend`: an
+// ending signal ends the program (throws ProgramEnd) and input is read
+// meanwhile; otherwise the write is given up when an end comes. With
+// `until`, it is given up then.
+struct Patience {
+  bool attend = true;
+  std::optional<Clock::time_point> until;
+};
 
 }  // namespace
 
@@ -134,6 +175,8 @@ struct Terminal::Impl {
       : in(in_fd),
         out(out_fd),
         modes(in_fd),
+        own_out(OpenAnew(out_fd)),
+        write_fd(own_out ? own_out.get() : out_fd),
         description(ReadTerminalDescription(std::getenv("TERM"))),
         renderer(Truecolor(description)),
         decoder(EscWait(), DescribedKeys(description)) {}
@@ -141,22 +184,87 @@ struct Terminal::Impl {
   int in;
   int out;
   TerminalModes modes;  // first: a descriptor that is no terminal fails here
+  UniqueFd own_out;     // the terminal opened anew, not blocking
+  int write_fd;         // where the program writes: own_out, else out
   TerminalDescription description;
   std::optional<SignalRelay> relay{std::in_place};  // until closed
   Renderer renderer;
   InputDecoder decoder;
+  Keyboard* keyboard = nullptr;  // the session's, once bound
   bool closed = false;
   bool gone = false;       // the terminal hung up
   bool too_small = false;  // showing the notice instead of the screen
   bool lent = false;       // a child has the terminal
+  bool stalled = false;    // a write was given up for a break while output was stopped
   int cursor_row = 1;
   int cursor_column = 1;
+  Failure restore_failure;  // the user's modes could not be put back
 
-  // One write for the whole text. False when the terminal is gone.
-  bool Send(std::string_view text) {
-    if (WriteAll(out, text)) return true;
-    gone = true;
-    return false;
+  // One write for the whole text, waiting for room as `patience` says.
+  // False when the terminal is gone (`gone` set) or the rest of the text
+  // was given up.
+  bool Send(std::string_view text, Patience patience = Patience{}) {
+    while (!text.empty()) {
+      const ssize_t n = write(write_fd, text.data(), text.size());
+      if (n > 0) {
+        text.remove_prefix(static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!AwaitRoom(patience)) {
+          // Cut off, perhaps inside a sequence: the next frame is whole.
+          renderer.Invalidate();
+          return false;
+        }
+      } else {
+        gone = true;
+        return false;
+      }
+    }
+    stalled = false;
+    return true;
+  }
+
+  // Waits until the terminal takes output again. False when the wait is
+  // given up: at the patience's end, or, while a break is pending, after a
+  // short wait (the break is to end the program, and output that does not
+  // flow must not keep it).
+  bool AwaitRoom(const Patience& patience) {
+    std::optional<Clock::time_point> until = patience.until;
+    bool shortened = false;
+    for (;;) {
+      if (keyboard != nullptr && keyboard->BreakPending()) stalled = true;
+      if (stalled && !shortened) {
+        until = std::min(until.value_or(Clock::time_point::max()), Clock::now() + kStalledWait);
+        shortened = true;
+      }
+      int timeout = -1;
+      if (until) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+        if (left <= 0) return false;
+        timeout = static_cast<int>(left);
+      }
+      const bool read_input = patience.attend && keyboard != nullptr && !keyboard->Full();
+      pollfd fds[3] = {{write_fd, POLLOUT, 0},
+                       {relay->wake_fd(), POLLIN, 0},
+                       {in, static_cast<short>(read_input ? POLLIN : 0), 0}};
+      if (poll(fds, 3, timeout) < 0 && errno != EINTR) return false;
+      if ((fds[0].revents & POLLOUT) != 0) return true;
+      if (((fds[0].revents | fds[2].revents) & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        gone = true;
+        return false;
+      }
+      if (fds[1].revents != 0) {
+        char drain[64];
+        while (read(relay->wake_fd(), drain, sizeof drain) > 0) {
+        }
+      }
+      if (const int end = relay->EndPending()) {
+        if (patience.attend) throw ProgramEnd{0, end, {}};
+        if (!patience.until) return false;
+      }
+      if ((fds[2].revents & POLLIN) != 0) Pump(*keyboard, /*readable=*/true);
+    }
   }
 
   [[noreturn]] void Hangup() {
@@ -165,7 +273,7 @@ struct Terminal::Impl {
   }
 
   void Write(std::string_view text) {
-    if (!Send(text)) Hangup();
+    if (!Send(text) && gone) Hangup();
   }
 
   // Where the cursor goes when the terminal is given back, also by the
@@ -176,8 +284,14 @@ struct Terminal::Impl {
     relay->SetCrashRestore(Restore(row, column), modes.ours_in_force());
   }
 
+  // The program's modes, taken only from the foreground: continued in the
+  // background, the program waits, stopped, for the shell to bring it to
+  // the foreground (an end that comes meanwhile ends it there).
   void TakeModes() {
-    modes.TakeOurs();
+    AwaitForeground(in, [this] {
+      if (const int end = relay->EndPending()) throw ProgramEnd{0, end, {}};
+    });
+    if (!modes.TakeOurs()) Hangup();  // a terminal whose modes cannot be set is gone
     relay->SetCrashRestore(Restore(cursor_row, cursor_column), true);
   }
 
@@ -187,15 +301,18 @@ struct Terminal::Impl {
     return description.keypad_off + RestoreSequence(row, column, colours);
   }
 
-  void GiveModes() {
+  bool GiveModes() {
     relay->SetCrashRestore({}, false);
-    modes.GiveUsersBack();
+    return modes.GiveUsersBack();
   }
 
   // Gives the terminal to the user (or a child) as they had it, with the
-  // terminal's own colours in force unless `colours` says others.
-  void Release(std::string_view colours = ansi::kPlainColours) {
-    if (!gone) Send(Restore(cursor_row, cursor_column, colours));
+  // terminal's own colours in force unless `colours` says others; `prefix`
+  // is sent first. Not from the background: the terminal is someone
+  // else's then.
+  void Release(std::string_view colours = ansi::kPlainColours, std::string_view prefix = {}) {
+    if (!InForeground(in)) return;
+    if (!gone) Send(std::string(prefix) + Restore(cursor_row, cursor_column, colours));
     GiveModes();
   }
 
@@ -222,9 +339,14 @@ struct Terminal::Impl {
     }
   }
 
+  // SIGTSTP: the terminal as the user had it, and the program's job
+  // stopped until it is continued (at once where nothing could continue
+  // it). An end that came while stopped ends it there, with nothing more
+  // sent to a terminal that is the shell's by then.
   void Suspend() {
     Release();
-    SignalRelay::StopHere();
+    SignalRelay::StopJob(SIGTSTP);
+    if (const int end = relay->EndPending()) throw ProgramEnd{0, end, {}};
     Retake();
   }
 
@@ -348,10 +470,16 @@ Terminal::Terminal() : Terminal(0, 1) {}
 
 Terminal::Terminal(int in_fd, int out_fd) : impl_(std::make_unique<Impl>(in_fd, out_fd)) {
   Impl& t = *impl_;
-  t.relay->SetCrashTerminal(t.in, t.modes.users());
+  t.relay->SetCrashTerminal(t.in, t.write_fd, t.modes.users());
+  // Started in the background, the program waits, stopped, to be brought
+  // to the foreground before it changes the terminal's modes.
+  AwaitForeground(t.in, [&t] {
+    if (const int end = t.relay->EndPending()) throw ProgramEnd{0, end, {}};
+  });
+  if (!t.modes.TakeOurs()) FailWithError("terminal: cannot set its modes", errno);
+  t.relay->SetCrashRestore(t.Restore(t.cursor_row, t.cursor_column), true);
   SetAttention({t.relay->wake_fd(), t.in});
-  t.TakeModes();
-  t.Send(StartSequence() + KeysOn(t.description));
+  t.Send(StartSequence() + KeysOn(t.description), Patience{false, std::nullopt});
   t.renderer.Cleared();
   int rows = 0, columns = 0;
   if (TerminalSize(t.out, rows, columns) && !BigEnough(rows, columns)) t.CheckSize();
@@ -367,34 +495,52 @@ void Terminal::Close(const Screen* screen, bool cleared) {
   Impl& t = *impl_;
   if (t.closed) return;
   t.closed = true;
-  if (t.lent) {
+  // Ended while the terminal is someone else's (the program was stopped,
+  // or continued in the background, and then ended): nothing is sent to
+  // it and its modes are left to whoever has it; they were the user's
+  // when the program stopped.
+  const bool ours = InForeground(t.in);
+  // Output that does not flow holds the end only a moment; the modes are
+  // put back at once all the same.
+  const Patience last{false, Clock::now() + kEndingWait};
+  std::string bytes;
+  if (!ours) {
+  } else if (t.lent) {
     // The end came while a child had the terminal: what it left is set
     // back, and the cursor stays where it left it.
-    if (!t.gone) t.Send(ChildResetSequence(/*keep_cursor=*/true) + t.Restore(0, 0));
-    t.GiveModes();
-    SignalRelay::Reclaim();
+    bytes = ChildResetSequence(/*keep_cursor=*/true) + t.Restore(0, 0);
   } else if (cleared) {
     // Nothing to show: the screen is erased in the terminal's own colours.
-    if (!t.gone) t.Send(std::string(ansi::kPlainColours) + ansi::kHome + ansi::kEraseScreen);
-    t.cursor_row = 1;
-    t.cursor_column = 1;
-    t.Release();
+    bytes = std::string(ansi::kPlainColours) + ansi::kHome + ansi::kEraseScreen + t.Restore(1, 1);
   } else {
     if (screen != nullptr && !t.gone && !t.too_small) {
       // The screen as the program left it.
-      if (t.Send(t.renderer.Frame(*screen))) t.SetRestore(screen->row(), screen->column());
+      if (t.Send(t.renderer.Frame(*screen), last)) t.SetRestore(screen->row(), screen->column());
     }
     if (screen != nullptr) {
       t.cursor_row = screen->row();
       t.cursor_column = screen->column();
     }
-    t.Release();
+    bytes = t.Restore(t.cursor_row, t.cursor_column);
   }
+  if (ours) {
+    if (!t.gone) t.Send(bytes, last);
+    if (!t.GiveModes() && !t.gone) {
+      t.restore_failure.what =
+          std::string("terminal modes not restored: ") + std::strerror(errno) + " (run 'stty sane')";
+    }
+  }
+  if (t.lent) SignalRelay::Reclaim();
   SetAttention({});
   t.relay.reset();
 }
 
-void Terminal::Bind(Keyboard& keyboard) { impl_->relay->BreakInto(&keyboard); }
+const Failure& Terminal::restore_failure() const { return impl_->restore_failure; }
+
+void Terminal::Bind(Keyboard& keyboard) {
+  impl_->keyboard = &keyboard;
+  impl_->relay->BreakInto(&keyboard);
+}
 
 void Terminal::Flush(const Screen& screen) {
   Impl& t = *impl_;
@@ -445,8 +591,9 @@ void Terminal::Lend(const Screen& screen) {
   // run from the PC's screen writes in the colours it finds there (light
   // grey on black, the screen just cleared in them): its plain text then
   // looks as on the PC, whatever the terminal's own colours. A child that
-  // sets colours of its own is free to.
-  t.Release(t.renderer.ColoursOf(screen.attribute()));
+  // sets colours of its own is free to. The window's title is saved, for
+  // the child may set one of its own.
+  t.Release(t.renderer.ColoursOf(screen.attribute()), ansi::kPushTitle);
 }
 
 void Terminal::Attend(Keyboard& keyboard) {
@@ -462,8 +609,15 @@ void Terminal::Reclaim(const Screen& screen) {
   t.TakeModes();
   SignalRelay::Reclaim();
   t.lent = false;
-  if (!t.Send(ChildResetSequence(/*keep_cursor=*/false) + RetakeSequence() + KeysOn(t.description)))
-    return;  // noticed at the next flush
+  t.Write(ChildResetSequence(/*keep_cursor=*/false) + RetakeSequence() + KeysOn(t.description));
+  // The window may have been made smaller while the child had it (the
+  // resize signal was the child's group's): too small, the notice shows
+  // and keys are not acted on until it is large enough again.
+  int rows = 0, columns = 0;
+  if (TerminalSize(t.out, rows, columns) && !BigEnough(rows, columns)) {
+    t.CheckSize();
+    return;
+  }
   t.renderer.Reclaimed(screen);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/backend.h"
+#include "console/failure.h"
 
 namespace console::posix {
 
@@ -31,6 +32,9 @@ class Terminal : public Backend {
   // had just cleared), the screen is not drawn: the terminal is given back
   // erased in its own colours, the cursor at the top left.
   void Close(const Screen& screen, bool cleared = false);
+  // After Close: what to tell the user when the terminal's modes could not
+  // be put back (empty when they were).
+  const Failure& restore_failure() const;
 
   void Bind(Keyboard& keyboard) override;
   void Flush(const Screen& screen) override;

@@ -6,6 +6,13 @@
 
 namespace console::posix {
 
+bool SetModes(int fd, const termios& modes) {
+  while (tcsetattr(fd, TCSANOW, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 TerminalModes::TerminalModes(int fd) : fd_(fd) {
   if (tcgetattr(fd_, &users_) != 0) FailWithError("terminal", errno);
   ours_ = users_;
@@ -21,14 +28,15 @@ TerminalModes::TerminalModes(int fd) : fd_(fd) {
   ours_.c_cc[VTIME] = 0;
 }
 
-void TerminalModes::TakeOurs() {
-  tcsetattr(fd_, TCSANOW, &ours_);
+bool TerminalModes::TakeOurs() {
+  if (!SetModes(fd_, ours_)) return false;
   ours_in_force_ = true;
+  return true;
 }
 
-void TerminalModes::GiveUsersBack() {
+bool TerminalModes::GiveUsersBack() {
   ours_in_force_ = false;
-  tcsetattr(fd_, TCSANOW, &users_);
+  return SetModes(fd_, users_);
 }
 
 }  // namespace console::posix

@@ -8,13 +8,21 @@
 
 namespace console::posix {
 
+// tcsetattr(TCSANOW), retried when a signal interrupts it. False with errno
+// set when the modes could not be set. Async-signal-safe.
+bool SetModes(int fd, const termios& modes);
+
 class TerminalModes {
  public:
   // Reads the user's modes of `fd`; throws Failure when it is no terminal.
   explicit TerminalModes(int fd);
 
-  void TakeOurs();       // the program's modes in force
-  void GiveUsersBack();  // the user's modes in force
+  // The program's modes in force; false with errno set when they could not
+  // be set.
+  bool TakeOurs();
+  // The user's modes in force; false with errno set when they could not be
+  // put back (the caller tells the user, once the terminal is theirs).
+  bool GiveUsersBack();
   bool ours_in_force() const { return ours_in_force_; }
   const termios& users() const { return users_; }
 

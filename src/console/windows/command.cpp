@@ -12,7 +12,7 @@ void RunInterpreter(const std::string& interpreter, const std::string& line) {
   const std::wstring program = windows::Widen(interpreter);
   windows::Child child;
   if (!child.Start(program, windows::InterpreterCommandLine(program, windows::WidenCp437(line)))) {
-    windows::FailWithSystemError("command interpreter " + interpreter, GetLastError(), "set COMSPEC");
+    windows::FailWithSystemError("command interpreter " + Shown(interpreter), GetLastError(), "set COMSPEC");
   }
   try {
     child.Wait([] { Attend(); });

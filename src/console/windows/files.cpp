@@ -33,6 +33,13 @@ class WindowsFile : public File {
 
 }  // namespace
 
+std::optional<std::string> FindDosFile(std::string_view name) {
+  // The file system itself finds the name in any letter case.
+  const std::string path(name);
+  if (GetFileAttributesW(windows::Widen(path).c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return path;
+}
+
 std::unique_ptr<File> OpenDosFile(std::string_view name, bool create_missing) {
   const std::string path(name);
   const std::wstring wide = windows::Widen(path);

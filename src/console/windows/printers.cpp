@@ -144,8 +144,8 @@ class DevicePrinter : public Printer {
     const DWORD error = WriteWaiting(handle_.get(), bytes, patience_, nullptr, [] {});
     if (error == WAIT_TIMEOUT) {
       Abandon();
-      Fail("printer " + path_ + ": not ready: it took nothing for " + Duration(patience_) + " (" + kHint +
-           ")");
+      Fail("printer " + Shown(path_) + ": not ready: it took nothing for " + Duration(patience_) + " (" +
+           kHint + ")");
     }
     if (error != 0) GiveUp(error);
   }
@@ -157,7 +157,7 @@ class DevicePrinter : public Printer {
   // Finish that follows has nothing left to do.
   [[noreturn]] void GiveUp(DWORD error) {
     Abandon();
-    windows::FailWithSystemError("printer " + path_, error, kHint);
+    windows::FailWithSystemError("printer " + Shown(path_), error, kHint);
   }
 
   std::string path_;
@@ -251,7 +251,7 @@ class PipePrinter : public Printer {
                       {child_input.get(), child_output.get(), /*hidden_console=*/true})) {
       const DWORD error = GetLastError();
       Abandon();
-      windows::FailWithSystemError("print command: " + interpreter, error, "set COMSPEC");
+      windows::FailWithSystemError("print command: " + Shown(interpreter), error, "set COMSPEC");
     }
     read_.emplace(output_.get());
     Read();

@@ -15,15 +15,13 @@
 # The tests run in the Wine prefix of the environment (WINEPREFIX);
 # scripts/test.sh gives them one of their own with a persistent wineserver.
 
+# A key reaches the program through Wine's console, which can take seconds
+# on a busy machine, and may lose one: a key is sent again only after that,
+# while the screen shows nothing of it. (Set before the POSIX harness reads
+# its defaults.)
+E2E_PRESS_AGAIN=${E2E_PRESS_AGAIN:-4}
 # shellcheck source=../../e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/lib.sh"
-
-# A Windows program starts in a tenth of a second with the server running;
-# without it, the first start sets Wine up.
-E2E_TIMEOUT=${E2E_TIMEOUT:-20}
-# A key reaches the program through Wine's console, which can take seconds
-# on a busy machine: a key is sent again only after that.
-E2E_PRESS_WAIT=${E2E_PRESS_WAIT:-4}
 
 # win_init MENU.exe CONSOLE-DUMP.exe: e2e_init, and the pane runs the
 # program through wine.
