@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace keys = console::keys;
     described = {
         {"\x1b[P", keys::kDel, 0},   {"\x1b[4h", keys::kIns, 0}, {"\x1b[2K", keys::kDel, keys::kShift},
-        {"\x1b[1~", keys::kHome, 0}, {"\x1b[11~", keys::kF1, 0}, {"\x1bA", keys::kUp, 0},
+        {"\x1b[1~", keys::kHome, 0}, {"\x1b[11~", keys::kF1, 0}, {"\033A", keys::kUp, 0},
         {"\x1b[[A", keys::kF1, 0},   {"\x1bOP", keys::kF1, 0},   {"\x1b[A", keys::kF2, 0}};
   }
   InputDecoder decoder(wait, described);
