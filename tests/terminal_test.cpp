@@ -78,7 +78,7 @@ TEST(Terminal, TakesRawModeAndGivesTheModesBackExactly) {
     EXPECT_NE(start.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(start.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
     // The keypad in the mode the description names, Return sending CR.
-    EXPECT_NE(start.find(std::string("\x1b[20l") + kKeypadOn), std::string::npos);
+    EXPECT_NE(start.find(std::string("\x1b[2;20l") + kKeypadOn), std::string::npos);
 
     screen.Move(7, 9);
     screen.Write("Bye");
