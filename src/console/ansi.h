@@ -49,8 +49,6 @@ inline constexpr char kNoSideMargins[] = "\x1b[?69l";
 // Off: keyboard action mode (the keyboard locked) and line feed/new line
 // mode (Return sent as CR LF).
 inline constexpr char kPlainAnsiModes[] = "\x1b[2;20l";
-// Controls the terminal sends (keys, replies) in their 7-bit form.
-inline constexpr char kSevenBitControls[] = "\x1b F";
 // The window title (and icon name) saved on the terminal's title stack,
 // and restored from it.
 inline constexpr char kPushTitle[] = "\x1b[22;0t";

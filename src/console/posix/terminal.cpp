@@ -69,11 +69,13 @@ std::string RetakeSequence() {
 // What a child may have left the terminal in, set back: the alternate
 // screen first (leaving it restores what the child had saved there), the
 // left and right margins, the scroll region and origin mode, insert mode,
-// the keyboard lock and new line mode, the character sets, the input modes,
-// the keypad and 8-bit controls; and the window title saved when it was
-// lent. With `keep_cursor` the resets that move the cursor home come
-// between a save and a restore of its place (the origin mode restored with
-// it does nothing once the region is the whole screen).
+// the keyboard lock and new line mode, the character sets, the input modes
+// and the keypad; and the window title saved when it was lent. (Not 8-bit
+// controls: st and rxvt-unicode read ESC SP F, which turns them off, as a
+// lone Esc and print the F over the child's text; the decoder reads the
+// 8-bit forms of the keys' sequences as the 7-bit ones.) With `keep_cursor` the resets that move the cursor
+// home come between a save and a restore of its place (the origin mode restored with it does nothing once the
+// region is the whole screen).
 std::string ChildResetSequence(bool keep_cursor) {
   std::string s = ansi::kNormalScreen;
   s += ansi::kNoSideMargins;
@@ -86,7 +88,6 @@ std::string ChildResetSequence(bool keep_cursor) {
   s += ansi::kAsciiCharacters;
   s += ansi::kPlainInputModes;
   s += ansi::kNumericKeypad;
-  s += ansi::kSevenBitControls;
   s += ansi::kPopTitle;
   return s;
 }
