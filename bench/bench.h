@@ -38,6 +38,8 @@ inline void Expect(bool condition, const char* what) {
 struct Setup {
   std::string self;
   std::string menu;
+  // Another build of the menu, run beside it in every run (--baseline).
+  std::string baseline;
   std::string scratch;
   std::string dialog;
   int runs = 5;
@@ -57,9 +59,17 @@ Disk MakeDisk(const std::string& dir);
 // A disk beside `disk` whose description 6 has a first line of 1 GiB (a
 // sparse file); returns the description's path.
 std::string MakeBigDisk(const std::string& dir, const Disk& disk);
+// A build of the menu that a session runs: its path, the prefix of the
+// names of its figures, and where all that it sent goes, when anywhere.
+struct Program {
+  std::string menu;
+  std::string prefix;
+  std::string* output = nullptr;
+};
+
 // A whole session: the start-up screens, the menu, item panels, the path
 // field, a command and the Return prompt; with `idle`, the waits between.
-void OurSession(const Setup& setup, const Disk& disk, bool idle);
+void OurSession(const Setup& setup, const Disk& disk, bool idle, const Program& program);
 // The menu, one description shown (key 6), back, quit: the time to the
 // complete panel and the session's peak memory.
 void DescriptionSession(const Setup& setup, const std::string& dir, std::string_view marker,

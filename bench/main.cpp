@@ -4,10 +4,14 @@
 // line per figure (median, minimum and maximum over the runs) and never
 // judges a figure by failing.
 //
-//   torvanel-bench [--menu PATH] [--runs N] [--keys N] [--big-runs N]
-//                  [--no-big] [--no-dialog] [--dump]
+//   torvanel-bench [--menu PATH] [--baseline PATH] [--runs N] [--keys N]
+//                  [--big-runs N] [--no-big] [--no-dialog] [--dump]
 //
-// --dump shows on standard error what the program sent for every key.
+// --baseline runs another build of the menu (an earlier version, say)
+// through the same session in every run, after ours, and shows its
+// processor times and latencies beside ours, and whether the two sent the
+// same bytes. --dump shows on standard error what the program sent for
+// every key.
 
 #include <ftw.h>
 #include <signal.h>
@@ -98,6 +102,33 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   PrintFigure("start-up bytes (the how-to-use screen)", F("startup bytes"), "B", 0);
   PrintFigure("peak memory of a whole session", F("session maxrss"), "KB", 0);
 
+  if (!setup.baseline.empty()) {
+    std::printf("\nThe same session by the baseline %s, in the same runs\n", setup.baseline.c_str());
+    const auto beside = [&](const char* label, const char* name, bool latency) {
+      const std::string base = std::string("baseline ") + name;
+      if (latency) {
+        PrintLatency(label, F(base), Ratio("ours/baseline", m(name), m(base.c_str()), NAN));
+      } else {
+        PrintFigure(label, F(base), "ms", 3, Ratio("ours/baseline", m(name), m(base.c_str()), NAN));
+      }
+    };
+    beside("processor time for a path field key", "cpu path key", false);
+    beside("processor time for the panel (key 3)", "cpu panel", false);
+    beside("processor time for the repaint (N)", "cpu repaint", false);
+    beside("path field key", "latency path key", true);
+    beside("key 3 in the menu (panel drawn)", "latency panel", true);
+    beside("N (menu repainted)", "latency repaint", true);
+    beside("start-up to the complete how-to-use screen", "startup ms", false);
+    const Figure& same = F("baseline same bytes");
+    std::printf("  %-46s %d of %zu runs%s\n", "sessions sent the same bytes as ours",
+                static_cast<int>(std::count(same.values.begin(), same.values.end(), 1.0)), same.values.size(),
+                F("baseline first difference").empty()
+                    ? ""
+                    : (" (first difference at byte " +
+                       std::to_string(static_cast<long>(F("baseline first difference").Min())) + ")")
+                          .c_str());
+  }
+
   if (with_big) {
     std::printf("\nA description whose first line is 1 GiB (sparse file)\n");
     PrintFigure("head -c of the same bytes", F("head ms"), "ms", 1);
@@ -177,6 +208,8 @@ int Main(int argc, char** argv) {
     };
     if (arg == "--menu")
       setup.menu = value();
+    else if (arg == "--baseline")
+      setup.baseline = value();
     else if (arg == "--runs")
       setup.runs = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--keys")
@@ -191,14 +224,21 @@ int Main(int argc, char** argv) {
       DumpAnswers(true);
     else
       throw Failure(
-          "usage: torvanel-bench [--menu PATH] [--runs N] [--keys N] [--big-runs N] [--no-big] [--no-dialog] "
-          "[--dump]");
+          "usage: torvanel-bench [--menu PATH] [--baseline PATH] [--runs N] [--keys N] [--big-runs N] "
+          "[--no-big] "
+          "[--no-dialog] [--dump]");
   }
   char real[4096];
   if (realpath(setup.menu.c_str(), real) == nullptr || access(real, X_OK) != 0) {
     throw Failure("no program at " + setup.menu + " (give --menu PATH)");
   }
   setup.menu = real;
+  if (!setup.baseline.empty()) {
+    if (realpath(setup.baseline.c_str(), real) == nullptr || access(real, X_OK) != 0) {
+      throw Failure("no program at " + setup.baseline + " (--baseline PATH)");
+    }
+    setup.baseline = real;
+  }
   if (with_dialog) {
     setup.dialog = FindProgram("dialog");
     if (setup.dialog.empty()) {
@@ -226,7 +266,17 @@ int Main(int argc, char** argv) {
   std::fflush(stdout);
 
   for (int run = 0; run < setup.runs; ++run) {
-    OurSession(setup, disk, true);
+    std::string ours;
+    OurSession(setup, disk, true, {setup.menu, "", &ours});
+    if (!setup.baseline.empty()) {
+      std::string theirs;
+      OurSession(setup, disk, false, {setup.baseline, "baseline ", &theirs});
+      F("baseline same bytes").Add(ours == theirs ? 1 : 0);
+      if (ours != theirs) {
+        const auto first = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
+        F("baseline first difference").Add(static_cast<double>(first.first - ours.begin()));
+      }
+    }
     CatRoundTrip(setup, setup.keys * 2);
     AnswerFloor(setup, static_cast<std::size_t>(F("panel bytes").values.back()), setup.keys,
                 "latency floor panel");

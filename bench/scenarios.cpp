@@ -107,15 +107,18 @@ std::string MakeBigDisk(const std::string& dir, const Disk& disk) {
   return big;
 }
 
-void OurSession(const Setup& setup, const Disk& disk, bool idle) {
+void OurSession(const Setup& setup, const Disk& disk, bool idle, const Program& program) {
+  // This program's figures.
+  const auto F = [&](const std::string& name) -> Figure& { return bench::F(program.prefix + name); };
   Pty c;
-  c.Start({setup.menu}, Environment(setup, disk.dir), disk.dir);
+  c.Start({program.menu}, Environment(setup, disk.dir), disk.dir);
   Vt vt;
   Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "the program wrote nothing");
   Expect(c.out().find("Press a key to continue...") != std::string::npos, "no how-to-use screen");
   Expect(Ends(c.out(), kFrameEnd), "the how-to-use screen does not end a frame");
   F("startup ms").Add(Ms(c.last_byte() - c.start()));
   F("startup bytes").Add(static_cast<double>(c.out().size()));
+
   vt.Feed(c.out());
 
   Answer a = Step(c, vt, " ");
@@ -183,6 +186,7 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle) {
   const auto [status, maxrss] = c.Finish(kLimitMs);
   Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program did not end with status 0");
   F("session maxrss").Add(static_cast<double>(maxrss));
+  if (program.output != nullptr) *program.output = c.out();
 }
 
 void DescriptionSession(const Setup& setup, const std::string& dir, std::string_view marker,

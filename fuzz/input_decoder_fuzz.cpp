@@ -1,5 +1,7 @@
-// The key decoder fed random bytes, in random pieces, at random times.
-// Every decoded key is one byte (never 0) or code 0 and a scan code, a
+// The key decoder fed random bytes, in random pieces, at random times,
+// with or without the keys of a terminal's description (some of them
+// beginnings of others, one a control sequence of its own). Every decoded
+// key is one byte (never 0) or code 0 and a scan code, a
 // break carries no key, the decoder never holds more than a short
 // sequence's bytes, and once the Esc wait is over nothing is left waiting
 // for time.
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "console/input_decoder.h"
 
@@ -38,7 +41,15 @@ void Drain(InputDecoder& decoder) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   const std::chrono::milliseconds wait(input.ConsumeIntegralInRange<int>(1, 300));
-  InputDecoder decoder(wait);
+  std::vector<console::DescribedKey> described;
+  if (input.ConsumeBool()) {
+    namespace keys = console::keys;
+    described = {
+        {"\x1b[P", keys::kDel, 0},   {"\x1b[4h", keys::kIns, 0}, {"\x1b[2K", keys::kDel, keys::kShift},
+        {"\x1b[1~", keys::kHome, 0}, {"\x1b[11~", keys::kF1, 0}, {"\033A", keys::kUp, 0},
+        {"\x1b[[A", keys::kF1, 0},   {"\x1bOP", keys::kF1, 0},   {"\x1b[A", keys::kF2, 0}};
+  }
+  InputDecoder decoder(wait, described);
   InputDecoder::TimePoint now{};
   while (input.remaining_bytes() > 0) {
     const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 24);

@@ -4,9 +4,25 @@
 # dialog (scripts/test-packages.sh installs it as root, or says what to
 # install). The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs (4 by default).
 # Arguments go to the benchmark (--runs N, --keys N, --big-runs N, --no-big,
-# --no-dialog). It prints figures and fails only when it cannot measure.
+# --no-dialog), except --baseline REV: the menu as it was at the git
+# revision REV is built too (build-bench/baseline/) and runs the same
+# session in every run, beside this one, for the figures before and after
+# a change. It prints figures and fails only when it cannot measure.
 set -euo pipefail
 cd "$(dirname -- "$0")/.."
+
+args=()
+baseline=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --baseline)
+      [ $# -ge 2 ] || { echo "--baseline needs a git revision" >&2; exit 2; }
+      baseline=$2
+      shift 2
+      ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
 
 scripts/test-packages.sh --install bench
 
@@ -21,4 +37,15 @@ if command -v nm >/dev/null 2>&1; then
   echo "iostream symbols in torvanel-menu: $streams"
 fi
 
-exec build-bench/bench/torvanel-bench --menu build-bench/src/app/torvanel-menu "$@"
+if [ -n "$baseline" ]; then
+  echo "=== building the baseline $baseline in build-bench/baseline/"
+  rm -rf build-bench/baseline
+  mkdir -p build-bench/baseline/src
+  git archive --format=tar "$baseline" | tar -x -C build-bench/baseline/src
+  cmake -S build-bench/baseline/src -B build-bench/baseline/build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTORVANEL_TESTS=OFF >/dev/null
+  cmake --build build-bench/baseline/build --target torvanel-menu -j4 >/dev/null
+  args+=(--baseline build-bench/baseline/build/src/app/torvanel-menu)
+fi
+
+exec build-bench/bench/torvanel-bench --menu build-bench/src/app/torvanel-menu ${args[@]+"${args[@]}"}

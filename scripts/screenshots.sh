@@ -51,9 +51,10 @@ trap 'exit 1' INT TERM HUP
 mkdir "$work/disk"
 cp -R examples/disk/. "$work/disk"
 
-# The pane gets the 16 standard colours (no COLORTERM), which a capture
-# gives back as PC colours; the printer is a file in the scratch directory.
-cmd=$(printf 'cd %q && exec env -u COLORTERM -u SSH_CONNECTION LANG=C.UTF-8 LC_ALL=C.UTF-8 COMSPEC=%q TORVANEL_PRINTER=%q %q' \
+# The pane gets the 16 standard colours (no COLORTERM or TORVANEL_COLOURS,
+# and tmux's description has no 24-bit colour), which a capture gives back
+# as PC colours; the printer is a file in the scratch directory.
+cmd=$(printf 'cd %q && exec env -u COLORTERM -u TORVANEL_COLOURS -u SSH_CONNECTION LANG=C.UTF-8 LC_ALL=C.UTF-8 COMSPEC=%q TORVANEL_PRINTER=%q %q' \
   "$work/disk" "$build/src/tools/torvanel-command" "$work/PRINTER.TXT" "$menu")
 LC_ALL=C.UTF-8 "${T[@]}" -f /dev/null new-session -d -x 80 -y 25 -s shots "$cmd" \; \
   set -g status off \; set -g escape-time 0 \; set -g remain-on-exit on \; \

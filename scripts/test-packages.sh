@@ -30,13 +30,16 @@ list() {
 cmake                      tools         cmake                                  configures and builds every tree
 g++                        tools         g++                                    the C++20 compiler of the normal and sanitizer builds
 libgtest-dev               tools         /usr/include/gtest/gtest.h             GoogleTest, for the unit tests
+libncurses-dev             tools         /usr/include/term.h                    the terminfo library (libtinfo) the program reads the terminal's description with
 python3                    tools         python3                                reads the tests' results (scripts/test-results.py) and the screens
 procps                     tools         pgrep                                  ps and pgrep: the end-to-end tests find the program's processes
 util-linux                 tools         setpriv                                the tests run as root without the rights that get past file modes
 tmux                       e2e           tmux                                   the end-to-end tests run the menu in an 80 x 25 tmux pane
 xvfb                       xterm         Xvfb                                   the virtual X server of the tests in xterm
 xterm                      xterm         xterm                                  a real terminal emulator for the end-to-end tests
-xdotool                    xterm         xdotool                                types on xterm's keyboard
+stterm                     xterm         stterm                                 st, a terminal of another family, whose keys differ (its description comes in ncurses-term)
+rxvt-unicode               xterm         urxvt                                  rxvt-unicode, whose 16 colours show blink as a bright background
+xdotool                    xterm         xdotool                                types on the terminals' keyboards
 fontconfig                 xterm         fc-list                                finds xterm's font
 fonts-dejavu-core          xterm         font:DejaVu_Sans_Mono                  the font xterm draws the screen in
 dpkg-dev                   packaging     dpkg-buildflags                        the distribution's build flags for the Debian package

@@ -274,7 +274,13 @@ void Vt::Modes(std::string_view parameters, char final) {
 }
 
 void Vt::Sgr(std::string_view parameters) {
-  const std::vector<int> p = Numbers(parameters);
+  std::vector<int> p = Numbers(parameters);
+  // As the terminals that read fewest parameters do, those after the tenth
+  // are ignored.
+  if (p.size() > kMaxSgrParameters) {
+    Report("SGR of " + std::to_string(p.size()) + " parameters: " + std::string(parameters));
+    p.resize(kMaxSgrParameters);
+  }
   for (std::size_t k = 0; k < p.size(); ++k) {
     const int v = p[k] < 0 ? 0 : p[k];
     if (v == 0) {

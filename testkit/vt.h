@@ -8,9 +8,9 @@
 // renderer may send (its moves, SGR in the 16 PC colours or the 24-bit VGA
 // palette, the scroll region, the cursor, wrap and synchronized-update
 // modes, CR, LF and BS) and reports everything else: other controls,
-// sequences, modes and SGR parameters, a colour outside the palette, a
-// cursor placed off the screen, and a write that ends inside a sequence or
-// a glyph.
+// sequences, modes and SGR parameters, an SGR of more parameters than
+// every terminal reads, a colour outside the palette, a cursor placed off
+// the screen, and a write that ends inside a sequence or a glyph.
 #pragma once
 
 #include <array>
@@ -39,6 +39,8 @@ class Vt {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
+  // The most parameters of one SGR sequence that every terminal reads.
+  static constexpr std::size_t kMaxSgrParameters = 10;
 
   // Told what was sent that a strict reading does not take.
   using Unexpected = std::function<void(const std::string& what)>;

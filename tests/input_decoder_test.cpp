@@ -78,7 +78,8 @@ const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       // Ordinary keys and control bytes.
       {"letters", "aZ1 ~", {K("a"), K("Z"), K("1"), K(" "), K("~")}},
-      {"enter and line feed", "\r\n", {K("\r"), K("\r")}},
+      // Return sends CR; LF is Ctrl+J, code 10 as on the PC.
+      {"enter and ctrl j", "\r\n", {K("\r"), K("\n")}},
       {"backspace both ways", std::string("\x7f\x08"), {K("\b"), K("\b")}},
       {"tab", "\t", {K("\t")}},
       {"ctrl c is a key", "\x03", {K("\x03")}},
@@ -426,6 +427,57 @@ TEST(InputDecoder, EndlessInputHoldsBoundedBytes) {
     decoder.Feed("k", now);
     EXPECT_EQ(Drain(decoder), std::vector<Event>{K("k")});
   }
+}
+
+// The keys a terminal's description lists are read before the common
+// forms: st's Delete and Insert in its numeric keypad mode (its
+// description lists the DCH and IRM sequences it sends), with Alt as an
+// Esc before them, whole or byte by byte. Sequences it does not list read
+// as before, and the beginning of a listed one waits as a sequence does.
+TEST(InputDecoder, KeysTheDescriptionListsComeFirst) {
+  using console::DescribedKey;
+  namespace keys = console::keys;
+  const std::vector<DescribedKey> described = {
+      {"\x1b[P", keys::kDel, 0}, {"\x1b[4h", keys::kIns, 0}, {"\x1b[2K", keys::kDel, keys::kShift}};
+  const auto decode = [&](const std::string& bytes, bool bytewise) {
+    InputDecoder decoder(30ms, described);
+    auto now = kStart;
+    if (bytewise) {
+      for (char ch : bytes) {
+        decoder.Feed(std::string(1, ch), now);
+        now += 1ms;
+      }
+    } else {
+      decoder.Feed(bytes, now);
+    }
+    decoder.Expire(now + 1s);
+    return Drain(decoder);
+  };
+  struct Described {
+    const char* name;
+    std::string bytes;
+    std::vector<Event> expected;
+  };
+  const Described cases[] = {
+      {"delete, not F1", Esc("[P"), {Ext(83)}},
+      {"insert", Esc("[4h"), {Ext(82)}},
+      {"shift delete", Esc("[2K"), {Ext(83)}},
+      {"alt delete and alt insert", Esc("\x1b[P") + Esc("\x1b[4h"), {Ext(163), Ext(162)}},
+      {"the common forms as before",
+       Esc("[3~") + Esc("OP") + Esc("[1;2P") + Esc("[4~"),
+       {Ext(83), Ext(59), Ext(84), Ext(79)}},
+      {"a listed key's beginning broken off", Esc("[4") + "\r", {K("\r")}},
+      {"between keys",
+       "a" + Esc("[P") + "b" + Esc("[4h") + "\r",
+       {K("a"), Ext(83), K("b"), Ext(82), K("\r")}},
+  };
+  for (const Described& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(c.bytes, false), c.expected);
+    EXPECT_EQ(decode(c.bytes, true), c.expected);
+  }
+  // Without the description, st's numeric Delete reads as F1.
+  EXPECT_EQ(DecodeWhole(Esc("[P")), std::vector<Event>{Ext(59)});
 }
 
 TEST(InputDecoder, NoDeadlineWithoutAPendingEsc) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/screen.h"
@@ -57,6 +60,110 @@ TEST(Renderer, FirstPaintShowsTheMemoryExactlyInBothColourModes) {
     // Nothing changed since: nothing is sent.
     EXPECT_EQ(renderer.Frame(s), "");
   }
+}
+
+// Every attribute after every other: a de Bruijn sequence of the 256
+// attributes taken two at a time (65,536 pairs), whose consecutive cells
+// hold each ordered pair once.
+std::vector<std::uint8_t> EveryAttributePair() {
+  constexpr int k = 256;
+  std::vector<std::uint8_t> sequence;
+  std::array<int, 3> a{};
+  // The standard construction from Lyndon words, for words of length 2.
+  const auto db = [&](const auto& self, int t, int p) -> void {
+    if (t > 2) {
+      if (2 % p == 0)
+        for (int j = 1; j <= p; ++j)
+          sequence.push_back(static_cast<std::uint8_t>(a[static_cast<std::size_t>(j)]));
+      return;
+    }
+    a[static_cast<std::size_t>(t)] = a[static_cast<std::size_t>(t - p)];
+    self(self, t + 1, p);
+    for (int j = a[static_cast<std::size_t>(t - p)] + 1; j < k; ++j) {
+      a[static_cast<std::size_t>(t)] = j;
+      self(self, t + 1, t);
+    }
+  };
+  db(db, 1, 1);
+  sequence.push_back(sequence.front());  // the cycle closed: the last pair too
+  return sequence;
+}
+
+// Some terminals ignore the SGR parameters after the tenth. Every change of
+// colours the renderer can send, from unknown colours and from every
+// attribute to every other, in both colour forms, keeps to ten and shows
+// the colours (the reading terminal drops the rest, as they do).
+TEST(Renderer, NoColourChangeHasMoreThanTenParameters) {
+  const std::vector<std::uint8_t> attributes = EveryAttributePair();
+  ASSERT_EQ(attributes.size(), 256u * 256u + 1);
+  for (bool truecolor : {false, true}) {
+    SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+    std::size_t longest = 0;
+    const auto check_sgr = [&](const std::string& bytes) {
+      for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end =
+            bytes.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", at + 2);
+        ASSERT_NE(end, std::string::npos);
+        if (bytes[end] != 'm') continue;
+        const std::size_t parameters =
+            1 + static_cast<std::size_t>(std::count(bytes.begin() + at, bytes.begin() + end, ';'));
+        longest = std::max(longest, parameters);
+        EXPECT_LE(parameters, 10u) << testing::PrintToString(bytes.substr(at, end + 1 - at));
+      }
+    };
+    Renderer renderer(truecolor);
+    for (int attribute = 0; attribute < 256; ++attribute) {
+      const std::string colours = renderer.ColoursOf(static_cast<std::uint8_t>(attribute));
+      check_sgr(colours);
+      Vt vt;
+      vt.Feed(colours);
+      const testkit::Cell pen = vt.pen();
+      EXPECT_EQ(pen.fg, attribute & 15);
+      EXPECT_EQ(pen.bg, (attribute >> 4) & 7);
+      EXPECT_EQ(pen.blink, attribute >= 128);
+    }
+    // Screen after screen of the sequence, each painted from nothing, the
+    // last cell of one again the first of the next.
+    for (std::size_t from = 0; from + 1 < attributes.size(); from += Screen::kCells - 1) {
+      Screen s;
+      for (int i = 0; i < Screen::kCells && from + static_cast<std::size_t>(i) < attributes.size(); ++i) {
+        const std::uint8_t attribute = attributes[from + static_cast<std::size_t>(i)];
+        s.SetColours((attribute & 15) | ((attribute & 0x80) != 0 ? 16 : 0), (attribute >> 4) & 7);
+        s.Move(i / Screen::kColumns + 1, i % Screen::kColumns + 1);
+        s.Write(std::string(1, static_cast<char>('A' + i % 26)));
+      }
+      Renderer fresh(truecolor);
+      Vt vt;
+      const std::string frame = fresh.Frame(s);
+      check_sgr(frame);
+      vt.Feed(frame);
+      EXPECT_EQ(vt.Differences(s.memory()), 0);
+    }
+    // Both forms have changes of the most parameters one sequence takes.
+    EXPECT_EQ(longest, truecolor ? 10u : 4u);
+  }
+}
+
+// The changes that need more than ten parameters, sent as two sequences.
+TEST(Renderer, TwentyFourBitColoursAreSplitWhereTheyExceedTenParameters) {
+  Renderer renderer(true);
+  // Blinking yellow on blue: a reset, 5 and 5 parameters for the colours,
+  // and the blink.
+  EXPECT_EQ(renderer.ColoursOf(0x9E), "\x1b[0;38;2;255;255;85m\x1b[48;2;0;0;170;5m");
+  EXPECT_EQ(renderer.ColoursOf(0x1E), "\x1b[0;38;2;255;255;85m\x1b[48;2;0;0;170m");
+  Screen s;
+  s.SetColours(14 + 16, 1);
+  s.Write("x");
+  s.SetColours(15, 4);
+  s.Write("y");
+  Vt vt;
+  const std::string frame = renderer.Frame(s);
+  vt.Feed(frame);
+  EXPECT_EQ(vt.Differences(s.memory()), 0);
+  // From blinking yellow on blue to white on red: the reset and both
+  // colours are one byte shorter than both colours and "blink off".
+  EXPECT_NE(frame.find("x\x1b[0;38;2;255;255;255m\x1b[48;2;170;0;0my"), std::string::npos)
+      << testing::PrintToString(frame);
 }
 
 TEST(Renderer, FirstPaintCostsLittleMoreThanGlyphsColoursAndOneMovePerRow) {
@@ -203,6 +310,57 @@ TEST(Renderer, SmallFramesGoBareAndLargeOnesAsOneSynchronizedUpdate) {
   EXPECT_EQ(vt.Differences(s.memory()), 0);
 }
 
+// A frame compares only the rows written since the last one. Whatever the
+// program does between frames (writes anywhere in any colours, the same
+// text again, clears, scrolls, the cursor shown and moved), each frame
+// leaves the terminal showing the memory, and a frame with nothing new is
+// empty.
+TEST(Renderer, FramesOfRandomWorkLeaveTheTerminalShowingTheMemory) {
+  for (bool truecolor : {false, true}) {
+    SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 8) % n);
+    };
+    Screen s = Varied();
+    Renderer renderer(truecolor);
+    Vt vt;
+    vt.Feed(renderer.Frame(s));
+    for (int frame = 0; frame < 400; ++frame) {
+      for (int steps = 1 + next(6); steps > 0; --steps) {
+        switch (next(12)) {
+          case 0: s.Clear(); break;
+          case 1: s.EndLine(); break;
+          case 2: s.Move(24 + next(2), 75 + next(6)); break;  // writes from here scroll
+          case 3: s.ShowCursor(next(2) == 0); break;
+          case 4: s.SetColours(next(32), next(8)); break;
+          case 5: {
+            // The cell's own character and colours again.
+            const int row = 1 + next(25), column = 1 + next(80);
+            const std::uint8_t attribute = s.AttrAt(row, column);
+            s.SetColours((attribute & 15) | (attribute >= 128 ? 16 : 0), (attribute >> 4) & 7);
+            s.Move(row, column);
+            s.Write(std::string(1, static_cast<char>(s.CharAt(row, column))));
+            break;
+          }
+          default:
+            s.Move(1 + next(25), 1 + next(80));
+            s.Write(std::string(static_cast<std::size_t>(1 + next(12)), static_cast<char>(next(256))));
+        }
+      }
+      vt.Feed(renderer.Frame(s));
+      ASSERT_EQ(vt.Differences(s.memory()), 0) << "frame " << frame;
+      if (s.cursor_visible()) {
+        ASSERT_TRUE(vt.cursor_shown());
+        ASSERT_EQ(vt.row(), s.row());
+        ASSERT_EQ(vt.column(), s.column());
+      }
+      ASSERT_EQ(renderer.Frame(s), "");
+    }
+  }
+}
+
 TEST(Renderer, ScrolledRowsUseTheTerminalsScrollAndEndEqual) {
   Screen s = Varied();
   Renderer renderer(false);
@@ -303,20 +461,21 @@ TEST(Renderer, TheTerminalReadingItReportsAnythingElse) {
   const char* const kOutside[] = {
       "\x07",  // a control byte
       "\x1b"
-      "7",                 // an escape that is not a control sequence
-      "\x1b[?1049h",       // a mode the renderer does not use
-      "\x1b[>c",           // a query
-      "\x1b[1:2H",         // a parameter that is not a number
-      "\x1b[K",            // a sequence the renderer does not use
-      "\x1b[J",            // only the whole screen is cleared
-      "\x1b[39m",          // the terminal's default colours
-      "\x1b[4m",           // underline
-      "\x1b[38;2;1;2;3m",  // a colour outside the palette
-      "\x1b[38;2m",        // a colour cut short
-      "\x1b[26;1H",        // off the screen
-      "\x1b[5;2",          // a write ending inside a sequence
-      "\xe2\x98",          // or inside a glyph
-      "\x80z",             // not UTF-8
+      "7",                                     // an escape that is not a control sequence
+      "\x1b[?1049h",                           // a mode the renderer does not use
+      "\x1b[>c",                               // a query
+      "\x1b[1:2H",                             // a parameter that is not a number
+      "\x1b[K",                                // a sequence the renderer does not use
+      "\x1b[J",                                // only the whole screen is cleared
+      "\x1b[39m",                              // the terminal's default colours
+      "\x1b[4m",                               // underline
+      "\x1b[38;2;1;2;3m",                      // a colour outside the palette
+      "\x1b[38;2m",                            // a colour cut short
+      "\x1b[26;1H",                            // off the screen
+      "\x1b[0;38;2;85;255;255;48;2;0;0;170m",  // more parameters than every terminal reads
+      "\x1b[5;2",                              // a write ending inside a sequence
+      "\xe2\x98",                              // or inside a glyph
+      "\x80z",                                 // not UTF-8
   };
   for (const char* bytes : kOutside) {
     SCOPED_TRACE(testing::PrintToString(std::string(bytes)));

@@ -19,6 +19,7 @@
 #include "console/failure.h"
 #include "console/session.h"
 #include "install/item.h"
+#include "terminfo_fixture.h"
 #include "test_support.h"
 #include "testkit/pty.h"
 #include "testkit/vt.h"
@@ -30,6 +31,21 @@ using console::posix::Terminal;
 using testkit::Pty;
 
 namespace {
+
+// The terminal these tests take is described as xterm (whose description
+// every system has: its keypad modes are smkx and rmkx below), in the 16
+// colours unless a test says otherwise, whatever terminal runs them.
+class XtermEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    testing_support::system::SetEnv("TERM", "xterm");
+    for (const char* name : {"COLORTERM", "TORVANEL_COLOURS", "TMUX", "STY"})
+      testing_support::system::SetEnv(name, nullptr);
+  }
+};
+[[maybe_unused]] testing::Environment* const kXterm = testing::AddGlobalTestEnvironment(new XtermEnvironment);
+constexpr char kKeypadOn[] = "\x1b[?1h\x1b=";
+constexpr char kKeypadOff[] = "\x1b[?1l\x1b>";
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
@@ -61,6 +77,8 @@ TEST(Terminal, TakesRawModeAndGivesTheModesBackExactly) {
     EXPECT_NE(start.find("\x1b[?7l"), std::string::npos);
     EXPECT_NE(start.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(start.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
+    // The keypad in the mode the description names, Return sending CR.
+    EXPECT_NE(start.find(std::string("\x1b[2;20l") + kKeypadOn), std::string::npos);
 
     screen.Move(7, 9);
     screen.Write("Bye");
@@ -70,9 +88,10 @@ TEST(Terminal, TakesRawModeAndGivesTheModesBackExactly) {
   const std::string end = pty.Output();
   EXPECT_NE(end.find("Bye"), std::string::npos);
   // After the last frame of the screen, the whole restore and nothing else:
-  // colours reset, no update held open, the whole scroll region, auto-wrap
-  // and the cursor on, the cursor at the output position.
-  const std::string restore = "\x1b[0m\x1b[?2026l\x1b[r\x1b[?7h\x1b[7;12H\x1b[?25h";
+  // the keypad as the description has it given back, colours reset, no
+  // update held open, the whole scroll region, auto-wrap and the cursor on,
+  // the cursor at the output position.
+  const std::string restore = std::string(kKeypadOff) + "\x1b[0m\x1b[?2026l\x1b[r\x1b[?7h\x1b[7;12H\x1b[?25h";
   const std::string frame_end = "\x1b[?2026l";
   ASSERT_GE(end.size(), frame_end.size() + restore.size());
   EXPECT_EQ(end.substr(end.size() - restore.size() - frame_end.size()), frame_end + restore);
@@ -103,7 +122,7 @@ TEST(Terminal, ACrashGivesTheTerminalBack) {
   close(kept);
   EXPECT_TRUE(SameModes(after, before));
   const std::string said = pty.out().substr(from);
-  const std::string head = "\x1b[0m\x1b[?2026l\x1b[r\x1b[?7h\x1b[";
+  const std::string head = std::string(kKeypadOff) + "\x1b[0m\x1b[?2026l\x1b[r\x1b[?7h\x1b[";
   ASSERT_EQ(said.substr(0, head.size()), head) << said;
   const std::size_t place_end = said.find('H', head.size());
   ASSERT_NE(place_end, std::string::npos);
@@ -163,6 +182,59 @@ TEST(Terminal, KeysArriveDecodedAndInOrder) {
   EXPECT_LE(waits, 2);
   EXPECT_EQ(keyboard.Take(), "z");
   terminal.Close(screen);
+}
+
+// While the program has the terminal, its keypad is in the mode that the
+// description of TERM names (smkx), in which the keys send the strings it
+// lists; the user, a child and the shell afterwards get it back as the
+// description says (rmkx). A terminal with no description is left as it
+// is. Keys are read by the strings the description lists too: the tests'
+// own description lists st's numeric keypad Delete and Insert.
+TEST(Terminal, TheKeypadIsInTheDescriptionsModeWhileTheProgramHasTheTerminal) {
+  testing_support::TerminfoFixture fixture;
+  struct Case {
+    const char* term;
+    std::string on, off;
+  };
+  const Case cases[] = {
+      {"xterm", kKeypadOn, kKeypadOff},
+      {"rxvt-unicode-256color", "\x1b=", "\x1b>"},
+      {"torvanel-test-keys", testing_support::TerminfoFixture::kKeypadOn,
+       testing_support::TerminfoFixture::kKeypadOff},
+      {"no-such-terminal", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    testing_support::ScopedEnv term("TERM", c.term);
+    Pty pty;
+    Screen screen;
+    screen.Write("menu");
+    // The last mode the bytes leave the keypad in: on, off or untouched.
+    const auto last_mode = [&](const std::string& bytes) -> std::string {
+      const std::size_t on = c.on.empty() ? std::string::npos : bytes.rfind(c.on);
+      const std::size_t off = c.off.empty() ? std::string::npos : bytes.rfind(c.off);
+      if (on == std::string::npos && off == std::string::npos) return "untouched";
+      if (off == std::string::npos || (on != std::string::npos && on > off)) return "on";
+      return "off";
+    };
+    const std::string untouched_or = c.on.empty() ? "untouched" : "";
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.Flush(screen);
+    EXPECT_EQ(last_mode(pty.Output()), untouched_or.empty() ? "on" : untouched_or);
+    terminal.Lend(screen);
+    EXPECT_EQ(last_mode(pty.Output()), untouched_or.empty() ? "off" : untouched_or);
+    terminal.Reclaim(screen);
+    EXPECT_EQ(last_mode(pty.Output()), untouched_or.empty() ? "on" : untouched_or);
+    if (std::string(c.term) == "torvanel-test-keys") {
+      pty.Type("\x1b[P\x1b[4h\x1b\x1b[P\x1b[2K\x1b[3~\n");
+      Keyboard keyboard = WaitForKeys(terminal, screen, 6);
+      for (const char* key : {"\0\x53", "\0\x52", "\0\xa3", "\0\x53", "\0\x53"})
+        EXPECT_EQ(keyboard.Take(), std::string(key, 2));
+      EXPECT_EQ(keyboard.Take(), "\n");  // Ctrl+J
+    }
+    terminal.Close(screen);
+    EXPECT_EQ(last_mode(pty.Output()), untouched_or.empty() ? "off" : untouched_or);
+  }
 }
 
 // A lone Esc waits for the rest of a sequence before it counts as the Esc
@@ -333,7 +405,7 @@ TEST(Terminal, AChildWritesInTheProgramsColoursInTheTerminalsColourForm) {
     const char* colours;  // the colours in force for the child
   };
   for (const Case& c :
-       {Case{nullptr, "\x1b[0;37;40m"}, Case{"truecolor", "\x1b[0;38;2;170;170;170;48;2;0;0;0m"}}) {
+       {Case{nullptr, "\x1b[0;37;40m"}, Case{"truecolor", "\x1b[0;38;2;170;170;170m\x1b[48;2;0;0;0m"}}) {
     SCOPED_TRACE(c.colorterm != nullptr ? c.colorterm : "16 colours");
     testing_support::ScopedEnv colorterm("COLORTERM", c.colorterm);
     Pty pty;

@@ -17,6 +17,9 @@ inline constexpr char kEndUpdate[] = "\x1b[?2026l";
 inline constexpr char kScrollRows1To24[] = "\x1b[1;24r";  // a scroll region of rows 1-24
 inline constexpr char kWholeScrollRegion[] = "\x1b[r";    // also moves the cursor home
 inline constexpr char kRow24[] = "\x1b[24H";
+// The most parameters one SGR sequence carries: some terminals ignore
+// those after the tenth, so a longer change of colours is sent as two.
+inline constexpr int kMaxSgrParameters = 10;
 
 // ---- Modes the program sets, each beside its undo ----
 struct Mode {
@@ -46,8 +49,6 @@ inline constexpr char kNoSideMargins[] = "\x1b[?69l";
 // Off: keyboard action mode (the keyboard locked) and line feed/new line
 // mode (Return sent as CR LF).
 inline constexpr char kPlainAnsiModes[] = "\x1b[2;20l";
-// Controls the terminal sends (keys, replies) in their 7-bit form.
-inline constexpr char kSevenBitControls[] = "\x1b F";
 // The window title (and icon name) saved on the terminal's title stack,
 // and restored from it.
 inline constexpr char kPushTitle[] = "\x1b[22;0t";

@@ -83,7 +83,8 @@ std::optional<InputDecoder::Event> KeyEvent(Key key) {
 // A single byte below 128 that is not Esc.
 InputDecoder::Event PlainByte(unsigned char byte) {
   if (byte == kCtrlBackslash) return {true, {}};
-  if (byte == '\r' || byte == '\n') return {false, "\r"};
+  // Return sends CR; LF is Ctrl+J (and Ctrl+Enter), code 10 as on the PC.
+  if (byte == '\r') return {false, "\r"};
   if (byte == 127 || byte == 8) return {false, "\b"};
   if (byte == 0) return {false, Extended(3)};  // Ctrl+@ (Ctrl+2) as on the PC
   return {false, Key(1, static_cast<char>(byte))};
@@ -296,6 +297,35 @@ bool IsStringIntroducer(unsigned char second) {
   return second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X';
 }
 
+// s[0] is Esc. The keys the terminal's description lists, before the
+// common forms: the longest whose string the bytes begin with, or with an
+// Esc before it that key with Alt; more is needed while the bytes may
+// still become one.
+std::optional<Parsed> ParseDescribed(std::string_view s, bool timed_out,
+                                     const std::vector<DescribedKey>& described) {
+  const DescribedKey* found = nullptr;
+  std::size_t found_length = 0;
+  bool could_become = false;
+  for (const DescribedKey& key : described) {
+    for (const std::size_t alt : {std::size_t{0}, std::size_t{1}}) {
+      if (alt == 1 && (s.size() < 2 || static_cast<unsigned char>(s[1]) != kEsc)) continue;
+      const std::string_view rest = s.substr(alt);
+      if (rest.size() >= key.bytes.size()) {
+        if (rest.substr(0, key.bytes.size()) == key.bytes && alt + key.bytes.size() > found_length) {
+          found = &key;
+          found_length = alt + key.bytes.size();
+        }
+      } else if (!timed_out && std::string_view(key.bytes).substr(0, rest.size()) == rest) {
+        could_become = true;
+      }
+    }
+  }
+  if (could_become) return NeedMore();
+  if (found == nullptr) return std::nullopt;
+  const int alt = found_length > found->bytes.size() ? kAlt : 0;
+  return Done(found_length, KeyEvent(NamedKey(found->key, found->modifiers | alt)));
+}
+
 // A C1 control starts what its 7-bit form starts: a sequence (CSI, SS3)
 // or a terminal string (OSC, DCS, SOS, PM, APC), which never stands for an
 // Alt key. The other C1 controls, ST alone among them, are no keys.
@@ -307,7 +337,7 @@ Parsed ParseC1(std::string_view s, const C1& c1, bool timed_out) {
   }
 }
 
-Parsed Parse(std::string_view s, bool timed_out) {
+Parsed Parse(std::string_view s, bool timed_out, const std::vector<DescribedKey>& described) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char first = at(0);
   if (first >= 0x80) {
@@ -316,6 +346,7 @@ Parsed Parse(std::string_view s, bool timed_out) {
   }
   if (first != kEsc) return Done(1, PlainByte(first));
   if (s.size() == 1) return timed_out ? Done(1, KeyEvent("\x1b")) : NeedMore();
+  if (const std::optional<Parsed> key = ParseDescribed(s, timed_out, described)) return *key;
   const unsigned char second = at(1);
   if (second == '[') return ParseCsi(s, 2, 0, timed_out);
   if (second == 'O') return ParseSs3(s, 2, 0, timed_out);
@@ -347,7 +378,8 @@ Parsed Parse(std::string_view s, bool timed_out) {
 
 }  // namespace
 
-InputDecoder::InputDecoder(std::chrono::milliseconds esc_wait) : esc_wait_(esc_wait) {}
+InputDecoder::InputDecoder(std::chrono::milliseconds esc_wait, std::vector<DescribedKey> described)
+    : esc_wait_(esc_wait), described_(std::move(described)) {}
 
 void InputDecoder::Feed(std::string_view bytes, TimePoint now) {
   // What was due before these bytes came is decided without them.
@@ -407,7 +439,7 @@ void InputDecoder::StringByte(unsigned char byte) {
 
 void InputDecoder::Resolve(bool timed_out) {
   while (!pending_.empty()) {
-    Parsed parsed = Parse(pending_, timed_out);
+    Parsed parsed = Parse(pending_, timed_out, described_);
     if (parsed.need_more) {
       if (pending_.size() > kMaxPending) {
         // Far longer than any key's sequence: skip the rest of it.

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends for key presses into PC keys: UTF-8
 // characters to their code page 437 bytes, escape sequences of the common
-// terminals to code 0 and a PC scan code, Ctrl+\ to Ctrl+Break. What is no
+// terminals and those the terminal's description lists to code 0 and a PC
+// scan code, Ctrl+\ to Ctrl+Break. What is no
 // key press gives no key: unknown sequences, mouse reports and the strings a
 // terminal sends (OSC, DCS, APC, PM, SOS) are dropped whole. A C1 control,
 // as a byte or in UTF-8, starts what its 7-bit form starts; CAN and SUB
@@ -15,8 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/keyboard.h"
+#include "console/terminal_description.h"
 
 namespace console {
 
@@ -36,7 +39,10 @@ class InputDecoder {
   // counts as the Esc key. Every wait runs from the last byte received: a
   // sequence or string whose bytes keep coming, each within the wait of the
   // one before, goes on however long it takes as a whole.
-  explicit InputDecoder(std::chrono::milliseconds esc_wait = std::chrono::milliseconds(30));
+  // `described`: the keys the terminal's description lists, read before
+  // the common forms (with an Esc before one, that key with Alt).
+  explicit InputDecoder(std::chrono::milliseconds esc_wait = std::chrono::milliseconds(30),
+                        std::vector<DescribedKey> described = {});
 
   // Bytes as they arrived at `now`. A wait that was over by then is
   // decided first, as Expire(now) would.
@@ -80,6 +86,7 @@ class InputDecoder {
   void Resolve(bool timed_out);
 
   std::chrono::milliseconds esc_wait_;
+  std::vector<DescribedKey> described_;
   State state_ = State::kKeys;
   std::string pending_;  // an incomplete escape sequence or UTF-8 character
   TimePoint last_byte_at_{};

@@ -58,6 +58,7 @@ void Renderer::Invalidate() {
   shown_.attribute = -1;
   shown_.cursor_shown = -1;
   shown_.clear_first = true;
+  shown_.compare_all = true;
 }
 
 void Renderer::Cleared() {
@@ -67,10 +68,17 @@ void Renderer::Cleared() {
   shown_.attribute = -1;
   shown_.cursor_shown = 0;
   shown_.clear_first = false;
+  shown_.compare_all = true;
 }
 
 void Renderer::Reclaimed(const Screen& screen) {
-  if (!shown_.clear_first) shown_.cells.fill(kForeign);
+  if (!shown_.clear_first) {
+    // What the program had written shows nowhere now; only what it writes
+    // from here on is sent.
+    shown_.cells.fill(kForeign);
+    shown_.compare_all = false;
+    shown_.painted_at = screen.write_clock();
+  }
   foreign_until_ = screen.write_clock();
   scrolls_known_ = true;
   scrolls_ = screen.scroll_count();
@@ -80,6 +88,12 @@ void Renderer::Reclaimed(const Screen& screen) {
   shown_.cursor_shown = 0;
 }
 
+bool Renderer::Shows(const Screen& screen) const {
+  if (shown_.clear_first || shown_.compare_all || screen.write_clock() != shown_.painted_at) return false;
+  if (!screen.cursor_visible()) return shown_.cursor_shown == 0;
+  return shown_.cursor_shown == 1 && shown_.row == screen.row() && shown_.column == screen.column();
+}
+
 std::string Renderer::Frame(const Screen& screen) {
   if (!scrolls_known_) {
     scrolls_known_ = true;
@@ -87,6 +101,9 @@ std::string Renderer::Frame(const Screen& screen) {
   }
   const std::uint64_t scrolled = screen.scroll_count() - scrolls_;
   scrolls_ = screen.scroll_count();
+  // The program flushes before every wait and every poll of the keyboard,
+  // mostly with nothing new.
+  if (scrolled == 0 && Shows(screen)) return {};
 
   // A small frame goes out as it is: one short write reaches the terminal
   // whole, so neither the synchronized update nor hiding the cursor while
@@ -110,43 +127,50 @@ std::string Renderer::Frame(const Screen& screen) {
 
 std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled,
                               bool hide_cursor) const {
+  if (scrolled == 0) return Paint(shown, screen, hide_cursor, false);
+  // The rows have moved since they were painted: every cell is compared.
   Shown plain = shown;
-  std::string body = Paint(plain, screen, hide_cursor);
-  Shown chosen = plain;
+  std::string body = Paint(plain, screen, hide_cursor, true);
+  if (scrolled >= 24 || shown.clear_first) {
+    shown = plain;
+    return body;
+  }
 
   // Rows 1-24 have moved up: the terminal can scroll them too, when that
   // costs less than repainting them, and must when rows that stay on the
   // page hold a child's text, which only the terminal can move.
   // (Only a child's text that the program has not written over since.)
-  const int lines = static_cast<int>(std::min<std::uint64_t>(scrolled, 24));
+  const int lines = static_cast<int>(scrolled);
   bool foreign_kept = false;
   for (int i = CellIndex(1 + lines, 1); i < CellIndex(25, 1) && !foreign_kept; ++i) {
     foreign_kept = shown.cells[static_cast<std::size_t>(i)] == kForeign &&
                    screen.WrittenAt(i - lines * Screen::kColumns) <= foreign_until_;
   }
-  if (scrolled > 0 && scrolled < 24 && !shown.clear_first && (!body.empty() || foreign_kept)) {
-    Shown moved = shown;
-    for (int i = 0; i < CellIndex(25 - lines, 1); ++i)
-      moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
-    for (int i = CellIndex(25 - lines, 1); i < CellIndex(25, 1); ++i) moved.cells[i] = kUnknown;
-    // The new rows take whatever colours the terminal fills with, so they
-    // count as unknown; the margins' reset puts the cursor at the top left.
-    std::string scroll = std::string(ansi::kScrollRows1To24) + ansi::kRow24;
-    scroll.append(static_cast<std::size_t>(lines), '\n');
-    scroll += ansi::kWholeScrollRegion;
-    moved.row = 1;
-    moved.column = 1;
-    std::string alternative = scroll + Paint(moved, screen, hide_cursor);
-    if (foreign_kept || alternative.size() < body.size()) {
-      body = std::move(alternative);
-      chosen = moved;
-    }
+  if (body.empty() && !foreign_kept) {
+    shown = plain;
+    return body;
   }
-  shown = chosen;
+  Shown moved = shown;
+  for (int i = 0; i < CellIndex(25 - lines, 1); ++i)
+    moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
+  for (int i = CellIndex(25 - lines, 1); i < CellIndex(25, 1); ++i) moved.cells[i] = kUnknown;
+  // The new rows take whatever colours the terminal fills with, so they
+  // count as unknown; the margins' reset puts the cursor at the top left.
+  std::string scroll = std::string(ansi::kScrollRows1To24) + ansi::kRow24;
+  scroll.append(static_cast<std::size_t>(lines), '\n');
+  scroll += ansi::kWholeScrollRegion;
+  moved.row = 1;
+  moved.column = 1;
+  std::string alternative = scroll + Paint(moved, screen, hide_cursor, true);
+  if (foreign_kept || alternative.size() < body.size()) {
+    shown = moved;
+    return alternative;
+  }
+  shown = plain;
   return body;
 }
 
-std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor) const {
+std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor, bool every_row) const {
   const Screen::Memory& memory = screen.memory();
   std::string out;
   if (shown.clear_first) {
@@ -157,7 +181,9 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
     shown.row = 1;
     shown.column = 1;
     shown.attribute = -1;
+    every_row = true;
   }
+  every_row = every_row || shown.compare_all;
   // A foreign cell changes when the program has written it since the
   // terminal came back; then it is sent whatever it holds.
   const auto changed = [&](int i) {
@@ -165,22 +191,15 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
     if (held == kForeign) return screen.WrittenAt(i) > foreign_until_;
     return held != CellAt(memory, i);
   };
-  int first_change = -1;
-  for (int i = 0; i < Screen::kCells; ++i) {
-    if (changed(i)) {
-      first_change = i;
-      break;
-    }
-  }
-  if (first_change >= 0) {
-    if (hide_cursor && shown.cursor_shown != 0) {
-      out += ansi::kHideCursor;
-      shown.cursor_shown = 0;
-    }
-    for (int i = first_change; i < Screen::kCells; ++i) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    if (!every_row && screen.RowWrittenAt(row) <= shown.painted_at) continue;
+    for (int i = CellIndex(row, 1); i < CellIndex(row, 1) + Screen::kColumns; ++i) {
       if (!changed(i)) continue;
+      if (hide_cursor && shown.cursor_shown != 0) {
+        out += ansi::kHideCursor;
+        shown.cursor_shown = 0;
+      }
       const std::uint32_t cell = CellAt(memory, i);
-      const int row = i / Screen::kColumns + 1;
       const int column = i % Screen::kColumns + 1;
       out += Move(shown, row, column, memory);
       // A move that rewrites unchanged cells leaves the colours of those
@@ -195,6 +214,8 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
       shown.column = column < Screen::kColumns ? column + 1 : 0;
     }
   }
+  shown.painted_at = screen.write_clock();
+  shown.compare_all = false;
   if (screen.cursor_visible()) {
     if (shown.row != screen.row() || shown.column != screen.column()) {
       out += Move(shown, screen.row(), screen.column(), memory);
@@ -257,8 +278,38 @@ std::string Renderer::Move(const Shown& shown, int row, int column, const Screen
   return best;
 }
 
-void Renderer::AppendColour(std::string& out, int colour, bool background) const {
+// Writes SGR sequences of settings, each a run of parameters that stays in
+// one sequence (a 24-bit colour is five), in as few sequences as the limit
+// of parameters allows: every sequence after the first costs two bytes
+// more than a separator, and filling each in turn makes the fewest.
+class Renderer::SgrWriter {
+ public:
+  explicit SgrWriter(std::string& out) : out_(out) {}
+  ~SgrWriter() {
+    if (in_sequence_ > 0) out_ += 'm';
+  }
+  SgrWriter(const SgrWriter&) = delete;
+  SgrWriter& operator=(const SgrWriter&) = delete;
+
+  // A setting of `count` parameters, about to be appended by the caller.
+  std::string& Begin(int count) {
+    if (in_sequence_ > 0 && in_sequence_ + count > ansi::kMaxSgrParameters) {
+      out_ += 'm';
+      in_sequence_ = 0;
+    }
+    out_ += in_sequence_ == 0 ? ansi::kCsi : ";";
+    in_sequence_ += count;
+    return out_;
+  }
+
+ private:
+  std::string& out_;
+  int in_sequence_ = 0;
+};
+
+void Renderer::AppendColour(SgrWriter& sgr, int colour, bool background) const {
   if (truecolor_) {
+    std::string& out = sgr.Begin(5);
     out += background ? "48;2;" : "38;2;";
     const Rgb& rgb = kVgaPalette[static_cast<std::size_t>(colour)];
     AppendNumber(out, rgb.red);
@@ -268,44 +319,49 @@ void Renderer::AppendColour(std::string& out, int colour, bool background) const
     AppendNumber(out, rgb.blue);
     return;
   }
-  AppendNumber(out, background ? SgrBackground(colour) : SgrForeground(colour));
+  AppendNumber(sgr.Begin(1), background ? SgrBackground(colour) : SgrForeground(colour));
+}
+
+void Renderer::AppendColours(std::string& out, std::uint8_t attribute) const {
+  SgrWriter sgr(out);
+  sgr.Begin(1) += '0';
+  AppendColour(sgr, attribute & 15, false);
+  AppendColour(sgr, (attribute >> 4) & 7, true);
+  if ((attribute & 0x80) != 0) sgr.Begin(1) += '5';
 }
 
 std::string Renderer::ColoursOf(std::uint8_t attribute) const {
-  std::string out = ansi::kCsi;
-  out += "0;";
-  AppendColour(out, attribute & 15, false);
-  out += ';';
-  AppendColour(out, (attribute >> 4) & 7, true);
-  if ((attribute & 0x80) != 0) out += ";5";
-  out += 'm';
+  std::string out;
+  AppendColours(out, attribute);
   return out;
 }
 
 void Renderer::Colours(Shown& shown, std::uint8_t attribute, std::string& out) const {
   if (shown.attribute == attribute) return;
+  const int old = shown.attribute;
+  shown.attribute = attribute;
   // From unknown colours: reset, then say everything.
-  if (shown.attribute < 0) {
-    out += ColoursOf(attribute);
-    shown.attribute = attribute;
+  if (old < 0) {
+    AppendColours(out, attribute);
     return;
   }
+  // Only what changed; or a reset and everything, where that is shorter
+  // (blink turned off with both colours changed).
   const int foreground = attribute & 15;
   const int background = (attribute >> 4) & 7;
   const bool blink = (attribute & 0x80) != 0;
-  std::string parameters;
-  const auto add = [&](auto&& append) {
-    if (!parameters.empty()) parameters += ';';
-    append();
-  };
-  const int old = shown.attribute;
-  if ((old & 15) != foreground) add([&] { AppendColour(parameters, foreground, false); });
-  if (((old >> 4) & 7) != background) add([&] { AppendColour(parameters, background, true); });
-  if (((old & 0x80) != 0) != blink) add([&] { parameters += blink ? "5" : "25"; });
-  out += ansi::kCsi;
-  out += parameters;
-  out += 'm';
-  shown.attribute = attribute;
+  const std::size_t start = out.size();
+  {
+    SgrWriter sgr(out);
+    if ((old & 15) != foreground) AppendColour(sgr, foreground, false);
+    if (((old >> 4) & 7) != background) AppendColour(sgr, background, true);
+    if (((old & 0x80) != 0) != blink) sgr.Begin(1) += blink ? "5" : "25";
+  }
+  if (!blink && (old & 0x80) != 0) {
+    std::string reset;
+    AppendColours(reset, attribute);
+    if (reset.size() < out.size() - start) out.replace(start, std::string::npos, reset);
+  }
 }
 
 }  // namespace console

@@ -1,7 +1,10 @@
 // Turns the screen memory into what a terminal must be sent to show it:
 // only the cells that differ from what the terminal shows, with cheap
 // cursor moves and only the colour changes needed, one frame at a time.
-// Pure: it keeps what it believes the terminal shows and returns bytes.
+// Only the rows written since the last frame are compared (by the screen's
+// write clock), so a frame after a typed key costs little more than its
+// bytes. Pure: it keeps what it believes the terminal shows and returns
+// bytes.
 #pragma once
 
 #include <array>
@@ -48,7 +51,8 @@ class Renderer {
 
   // The SGR sequence that puts the colours of a PC attribute in force,
   // whatever was in force before: a reset, the foreground, the background
-  // and the blink, in the colour form this renderer draws in.
+  // and the blink, in the colour form this renderer draws in (two
+  // sequences where one would carry more than ansi::kMaxSgrParameters).
   std::string ColoursOf(std::uint8_t attribute) const;
 
  private:
@@ -63,15 +67,28 @@ class Renderer {
     int attribute = -1;                               // the colours in force, -1 unknown
     int cursor_shown = -1;                            // 1 shown, 0 hidden, -1 unknown
     bool clear_first = false;
+    // Every cell the program had written by this tick of the screen's
+    // write clock shows as `cells` says, and `cells` holds what the screen
+    // memory held then (or kForeign): only the rows written since can
+    // differ. Unless `compare_all`, when any cell may (cells unknown).
+    std::uint64_t painted_at = 0;
+    bool compare_all = true;
   };
 
   // The cheapest bytes for the change, by a plain repaint or by scrolling
   // `scrolled` rows first; `shown` becomes what the terminal shows after.
   std::string Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled, bool hide_cursor) const;
-  std::string Paint(Shown& shown, const Screen& screen, bool hide_cursor) const;
+  // With `every_row`, each cell is compared, not only those of the rows
+  // written since `shown` was painted.
+  std::string Paint(Shown& shown, const Screen& screen, bool hide_cursor, bool every_row) const;
+  // Whether the terminal shows `screen` as it is: nothing written since,
+  // and the cursor as it should be.
+  bool Shows(const Screen& screen) const;
   std::string Move(const Shown& shown, int row, int column, const Screen::Memory& memory) const;
+  class SgrWriter;
   void Colours(Shown& shown, std::uint8_t attribute, std::string& out) const;
-  void AppendColour(std::string& out, int colour, bool background) const;
+  void AppendColours(std::string& out, std::uint8_t attribute) const;
+  void AppendColour(SgrWriter& sgr, int colour, bool background) const;
 
   bool truecolor_;
   Shown shown_;

@@ -24,6 +24,7 @@ void Screen::SetColours(int foreground, int background) {
 
 void Screen::Clear() {
   stamps_.fill(++clock_);
+  row_stamps_.fill(clock_);
   for (int i = 0; i < kBytes; i += 2) {
     if (memory_[i] != ' ' || memory_[i + 1] != attribute_) {
       memory_[i] = ' ';
@@ -73,6 +74,7 @@ void Screen::Put(std::uint8_t code) {
   const int cell = CellIndex(row_, column_);
   const int at = CellOffset(cell);
   stamps_[static_cast<std::size_t>(cell)] = ++clock_;
+  row_stamps_[static_cast<std::size_t>(row_ - 1)] = clock_;
   cleared_ = false;
   if (memory_[at] != code || memory_[at + 1] != attribute_) {
     memory_[at] = code;
@@ -111,7 +113,9 @@ void Screen::Scroll() {
   // Rows 2-24 move up to rows 1-23; row 25 never scrolls.
   std::copy(memory_.begin() + CellOffset(2, 1), memory_.begin() + CellOffset(25, 1), memory_.begin());
   std::copy(stamps_.begin() + CellIndex(2, 1), stamps_.begin() + CellIndex(25, 1), stamps_.begin());
+  std::copy(row_stamps_.begin() + 1, row_stamps_.begin() + 24, row_stamps_.begin());
   ++clock_;
+  row_stamps_[23] = clock_;
   for (int c = 1; c <= kColumns; ++c) {
     SetCell(memory_, 24, c, ' ', attribute_);
     stamps_[static_cast<std::size_t>(CellIndex(24, c))] = clock_;

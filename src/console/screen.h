@@ -57,6 +57,9 @@ class Screen {
   // Scrolling moves the stamps with their rows.
   std::uint64_t write_clock() const { return clock_; }
   std::uint64_t WrittenAt(int cell) const { return stamps_[static_cast<std::size_t>(cell)]; }
+  // The latest of those stamps in row 1-25: a display that showed the page
+  // as it stood at some tick need only look at the rows written since.
+  std::uint64_t RowWrittenAt(int row) const { return row_stamps_[static_cast<std::size_t>(row - 1)]; }
 
  private:
   void Put(std::uint8_t code);
@@ -74,6 +77,7 @@ class Screen {
   std::uint64_t generation_ = 0;
   std::uint64_t clock_ = 0;
   std::array<std::uint64_t, kCells> stamps_{};
+  std::array<std::uint64_t, kRows> row_stamps_{};
 };
 
 // The cells of the page are numbered 0-1999 in row order; each takes two

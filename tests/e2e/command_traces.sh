@@ -8,8 +8,9 @@
 #   - The command leaves the alternate screen on, a scroll region, origin
 #     and insert mode, another character set shifted in, application cursor
 #     keys and keypad, mouse, focus and paste reports: the program takes the
-#     terminal back from all of them, and the shell gets it back without
-#     them.
+#     terminal back from all of them (its keypad in the transmit mode of the
+#     pane's description, which the program sets), and the shell gets it
+#     back without them.
 # Arguments: torvanel-menu, torvanel-command.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -30,12 +31,14 @@ printf '\033[3;12r\033[?6h\033[4h\033(0\016\033[?1h\033=\033[?1000h\033[?1002h\0
 SH
 chmod +x "$FAKE"
 
-# The pane's modes that a command can leave set; each must be off.
+# check_modes WHEN KEYPAD: the pane's modes that a command can leave set;
+# each must be off, except the keypad's two (application cursor keys and
+# keypad), which are KEYPAD (0 or 1) both.
 check_modes() {
   local modes
   modes=$(e2e_tmux display -p -t e2e \
     'alternate_on=#{alternate_on} insert=#{insert_flag} origin=#{origin_flag} keypad_cursor=#{keypad_cursor_flag} keypad=#{keypad_flag} mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag} region=#{scroll_region_upper}-#{scroll_region_lower}')
-  [[ $modes == "alternate_on=0 insert=0 origin=0 keypad_cursor=0 keypad=0 mouse=0000 region=0-24" ]] \
+  [[ $modes == "alternate_on=0 insert=0 origin=0 keypad_cursor=$2 keypad=$2 mouse=0000 region=0-24" ]] \
     || e2e_fail "$1: the pane is left with $modes"
 }
 
@@ -53,7 +56,7 @@ for traces in text modes; do
 
   E2E_NAME="command_traces ($traces: the Return prompt)"
   e2e_wait_text "$E2E_RETURN_PROMPT"
-  check_modes "at the Return prompt"
+  check_modes "at the Return prompt" 1
   e2e_screen_has "ON THE ALTERNATE SCREEN" && e2e_fail "the alternate screen is still shown"
   for n in 1 2 3 4 5 6 7 8; do
     [[ $(e2e_row "$n") == "COMMAND LINE $n of a chatty command"* ]] \
@@ -76,7 +79,7 @@ for traces in text modes; do
   e2e_keys q
   e2e_wait_end 0
   e2e_check_stty
-  check_modes "after Q"
+  check_modes "after Q" 0
   e2e_check_blank_except '^e2e\$ *$'
   e2e_stop
 done

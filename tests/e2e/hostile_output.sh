@@ -72,9 +72,10 @@ data = open(sys.argv[1], "rb").read()
 if len(data) < 4000:
     sys.exit("only %d bytes were written" % len(data))
 # The program's own sequences: CSI with digits, ';' and a private '?' only,
-# ending in one of the finals it uses; and the reset of the character sets
-# (designate G0 as ASCII, shift in), whole, as it sends it.
-csi = re.compile(rb"\x1b\[\??[0-9;]*[HABCDJKmhlrS]|\x1b\(B\x0f")
+# ending in one of the finals it uses; the reset of the character sets
+# (designate G0 as ASCII, shift in), whole, as it sends it; and the keypad
+# modes of the pane's description (tmux's: ESC = and ESC >).
+csi = re.compile(rb"\x1b\[\??[0-9;]*[HABCDJKmhlrS]|\x1b\(B\x0f|\x1b[=>]")
 text = bytearray()
 i = 0
 problems = []

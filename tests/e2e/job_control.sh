@@ -46,7 +46,7 @@ start_shell() {
   e2e_stop
   E2E_SERVER=torvanel-e2e-$$-$RANDOM
   local cmd
-  cmd="env -u COLORTERM -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8 $(printf '%q' "$MARK")"
+  cmd="env -u COLORTERM -u TORVANEL_COLOURS -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8 $(printf '%q' "$MARK")"
   cmd+=" $(printf '%q' "COMSPEC=$COMSPEC_SETTING") $(printf '%q' "PS1=$E2E_PROMPT") HISTFILE=/dev/null ENV=/dev/null"
   local a
   for a in "$@"; do cmd+=" $(printf '%q' "$a")"; done

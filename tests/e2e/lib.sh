@@ -123,9 +123,9 @@ e2e_start() {
 # start the program with ARGS in the disk directory, inside a wrapper that
 # records the terminal settings before and after and the exit status, then
 # gives a shell prompt ($E2E_PROMPT). The program sees no COLORTERM,
-# SSH_CONNECTION or TORVANEL_PRINTER, plus the assignments in the array
-# E2E_ENV. (The terminal takes its own variables from the test's
-# environment; the program's are set in this command.)
+# TORVANEL_COLOURS, SSH_CONNECTION or TORVANEL_PRINTER, plus the
+# assignments in the array E2E_ENV. (The terminal takes its own variables
+# from the test's environment; the program's are set in this command.)
 e2e_pane_command() {
   rm -f -- "$E2E_DIR/status" "$E2E_DIR/stty.before" "$E2E_DIR/stty.after"
   local wrapper=$E2E_DIR/run.sh
@@ -141,7 +141,7 @@ e2e_pane_command() {
     printf 'PS1=%q HISTFILE=/dev/null exec bash --norc --noprofile -i\n' "$E2E_PROMPT"
   } > "$wrapper"
   local cmd
-  cmd="env -u COLORTERM -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8"
+  cmd="env -u COLORTERM -u TORVANEL_COLOURS -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8"
   local v
   for v in "${E2E_ENV[@]}"; do cmd+=" $(printf '%q' "$v")"; done
   cmd+=" bash --norc --noprofile $(printf '%q' "$wrapper")"

@@ -1,17 +1,21 @@
 #!/bin/bash
-# The program in a real terminal emulator, xterm, with a light theme (its
-# default, black on white) in the 16 colours and with a dark one in 24-bit
-# colour (COLORTERM=truecolor). In each: the menu, an item panel, the
-# extraction command's output and the screen after Q, read back from
-# xterm's own print of its screen (every cell's glyph and colours) and from
-# the pixels it shows (the cursor, and the colours a person sees):
-#   - the menu and the panel are exact, the cursor hidden;
+# The program in a real terminal emulator (xterm, or the one named by the
+# fourth argument: st or urxvt), with a light theme (black on white) in
+# the colours the terminal's description and the environment choose, and
+# with a dark one with COLORTERM=truecolor. In each: the menu, an item
+# panel, the extraction command's output and the screen after Q, read back
+# from the terminal's own print of its screen and from the pixels it shows
+# (the cursor, and the colours a person sees):
+#   - the menu and the panel are exact, the cursor hidden (in rxvt-unicode
+#     too, whose 16 colours would show blink as a bright background);
 #   - the command's plain text is light grey on black, as on the PC, not in
 #     the theme's colours; its own colours are its own; the cursor waits at
 #     the Return prompt;
 #   - after Q the screen is empty in the theme's colours, the shell's prompt
 #     at the top left.
-# Arguments: torvanel-menu, torvanel-command.
+# Arguments: torvanel-menu, torvanel-command, key-probe (unused), and the
+# terminal emulator (xterm, st or urxvt; xterm when none).
+XT_EMULATOR=${4:-xterm}
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/xterm_lib.sh"
 e2e_init "$1"
@@ -22,7 +26,7 @@ xt_init
 e2e_make_pix
 e2e_make_colour_item
 
-# PC colours as xterm shows them (its 16 colours are the VGA palette).
+# PC colours as the terminal shows them (its 16 colours are the VGA palette).
 BLACK="#${XT_PALETTE[0]}" RED="#${XT_PALETTE[4]}" GREY="#${XT_PALETTE[7]}"
 BLUE="#${XT_PALETTE[1]}" YELLOW="#${XT_PALETTE[14]}"
 
@@ -32,7 +36,7 @@ for theme in light dark; do
   xt_start "$theme" "$(e2e_pane_command)"
   fg=$(xt_theme_fg) bg=$(xt_theme_bg)
 
-  E2E_NAME="xterm_screens ($theme: the menu)"
+  E2E_NAME="${XT_EMULATOR}_screens ($theme: the menu)"
   e2e_wait_text "$E2E_HOWTO"
   xt_keys space
   e2e_wait_text "$E2E_OFFERS"
@@ -41,7 +45,7 @@ for theme in light dark; do
   xt_check_cursor hidden
   xt_check_pixels 3 22 35 "$YELLOW" "$BLUE"  # "yellow on blue"
 
-  E2E_NAME="xterm_screens ($theme: the item panel)"
+  E2E_NAME="${XT_EMULATOR}_screens ($theme: the item panel)"
   xt_keys 3
   e2e_wait_text "$E2E_QUESTION"
   e2e_check_panel "about item three"
@@ -49,7 +53,7 @@ for theme in light dark; do
   xt_check_cursor hidden
   xt_check_pixels 1 1 80 "$YELLOW" "$RED"
 
-  E2E_NAME="xterm_screens ($theme: the command's text)"
+  E2E_NAME="${XT_EMULATOR}_screens ($theme: the command's text)"
   xt_keys y
   e2e_wait_text "$E2E_FIELD_TITLE"
   xt_keys Return
@@ -59,7 +63,7 @@ for theme in light dark; do
   xt_check_pixels 1 1 80 "$GREY" "$BLACK"
   xt_check_pixels 2 7 17 "$fg" "$bg"  # "AFTER RESET"
 
-  E2E_NAME="xterm_screens ($theme: after Q)"
+  E2E_NAME="${XT_EMULATOR}_screens ($theme: after Q)"
   xt_keys Return
   e2e_wait_image
   xt_keys q
@@ -75,5 +79,5 @@ for theme in light dark; do
   xt_check_pixels 2-25 1 80 "$bg"
   xt_stop
 done
-E2E_NAME=xterm_screens
+E2E_NAME=${XT_EMULATOR}_screens
 e2e_pass

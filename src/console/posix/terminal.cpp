@@ -23,7 +23,9 @@
 #include "console/posix/process.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal_modes.h"
+#include "console/posix/terminfo.h"
 #include "console/renderer.h"
+#include "console/terminal_description.h"
 
 namespace console::posix {
 
@@ -67,11 +69,13 @@ std::string RetakeSequence() {
 // What a child may have left the terminal in, set back: the alternate
 // screen first (leaving it restores what the child had saved there), the
 // left and right margins, the scroll region and origin mode, insert mode,
-// the keyboard lock and new line mode, the character sets, the input modes,
-// the keypad and 8-bit controls; and the window title saved when it was
-// lent. With `keep_cursor` the resets that move the cursor home come
-// between a save and a restore of its place (the origin mode restored with
-// it does nothing once the region is the whole screen).
+// the keyboard lock and new line mode, the character sets, the input modes
+// and the keypad; and the window title saved when it was lent. (Not 8-bit
+// controls: st and rxvt-unicode read ESC SP F, which turns them off, as a
+// lone Esc and print the F over the child's text; the decoder reads the
+// 8-bit forms of the keys' sequences as the 7-bit ones.) With `keep_cursor` the resets that move the cursor
+// home come between a save and a restore of its place (the origin mode restored with it does nothing once the
+// region is the whole screen).
 std::string ChildResetSequence(bool keep_cursor) {
   std::string s = ansi::kNormalScreen;
   s += ansi::kNoSideMargins;
@@ -84,7 +88,6 @@ std::string ChildResetSequence(bool keep_cursor) {
   s += ansi::kAsciiCharacters;
   s += ansi::kPlainInputModes;
   s += ansi::kNumericKeypad;
-  s += ansi::kSevenBitControls;
   s += ansi::kPopTitle;
   return s;
 }
@@ -132,10 +135,24 @@ UniqueFd OpenAnew(int fd) {
   return own;
 }
 
-bool Truecolor() {
-  const char* colorterm = std::getenv("COLORTERM");
-  return colorterm != nullptr &&
-         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+// The colour form, from the terminal's description and the environment.
+bool Truecolor(const TerminalDescription& description) {
+  ColourEnvironment environment;
+  environment.term = std::getenv("TERM");
+  environment.colorterm = std::getenv("COLORTERM");
+  environment.tmux = std::getenv("TMUX");
+  environment.sty = std::getenv("STY");
+  environment.forced = std::getenv("TORVANEL_COLOURS");
+  return ChooseColourForm(description, environment) == ColourForm::kDirect;
+}
+
+// How the keys are sent while the program has the terminal: the keyboard
+// unlocked and Return as CR alone (new line mode off, as a child may have
+// left it), and the keypad in the mode its description names, in which the
+// keys send the strings it lists (st's Delete and Insert, say, send others
+// in the numeric mode).
+std::string KeysOn(const TerminalDescription& description) {
+  return ansi::kPlainAnsiModes + description.keypad_on;
 }
 
 // Over a remote link the bytes of one key may arrive further apart.
@@ -161,14 +178,16 @@ struct Terminal::Impl {
         modes(in_fd),
         own_out(OpenAnew(out_fd)),
         write_fd(own_out ? own_out.get() : out_fd),
-        renderer(Truecolor()),
-        decoder(EscWait()) {}
+        description(ReadTerminalDescription(std::getenv("TERM"))),
+        renderer(Truecolor(description)),
+        decoder(EscWait(), DescribedKeys(description)) {}
 
   int in;
   int out;
-  TerminalModes modes;                              // first: a descriptor that is no terminal fails here
-  UniqueFd own_out;                                 // the terminal opened anew, not blocking
-  int write_fd;                                     // where the program writes: own_out, else out
+  TerminalModes modes;  // first: a descriptor that is no terminal fails here
+  UniqueFd own_out;     // the terminal opened anew, not blocking
+  int write_fd;         // where the program writes: own_out, else out
+  TerminalDescription description;
   std::optional<SignalRelay> relay{std::in_place};  // until closed
   Renderer renderer;
   InputDecoder decoder;
@@ -263,7 +282,7 @@ struct Terminal::Impl {
   void SetRestore(int row, int column) {
     cursor_row = row;
     cursor_column = column;
-    relay->SetCrashRestore(RestoreSequence(row, column), modes.ours_in_force());
+    relay->SetCrashRestore(Restore(row, column), modes.ours_in_force());
   }
 
   // The program's modes, taken only from the foreground: continued in the
@@ -274,7 +293,13 @@ struct Terminal::Impl {
       if (const int end = relay->EndPending()) throw ProgramEnd{0, end, {}};
     });
     if (!modes.TakeOurs()) Hangup();  // a terminal whose modes cannot be set is gone
-    relay->SetCrashRestore(RestoreSequence(cursor_row, cursor_column), true);
+    relay->SetCrashRestore(Restore(cursor_row, cursor_column), true);
+  }
+
+  // RestoreSequence, with the keypad given back in the mode the terminal's
+  // description names for programs that do not set it.
+  std::string Restore(int row, int column, std::string_view colours = ansi::kPlainColours) const {
+    return description.keypad_off + RestoreSequence(row, column, colours);
   }
 
   bool GiveModes() {
@@ -288,7 +313,7 @@ struct Terminal::Impl {
   // else's then.
   void Release(std::string_view colours = ansi::kPlainColours, std::string_view prefix = {}) {
     if (!InForeground(in)) return;
-    if (!gone) Send(std::string(prefix) + RestoreSequence(cursor_row, cursor_column, colours));
+    if (!gone) Send(std::string(prefix) + Restore(cursor_row, cursor_column, colours));
     GiveModes();
   }
 
@@ -328,7 +353,7 @@ struct Terminal::Impl {
 
   void Retake() {
     TakeModes();
-    Send(RetakeSequence());
+    Send(RetakeSequence() + KeysOn(description));
     CheckSize();
   }
 
@@ -400,7 +425,20 @@ struct Terminal::Impl {
   }
 };
 
+namespace {
+
+// A colour form the user asked for that is none: said before anything is
+// drawn, rather than ignored.
+void CheckColourSetting() {
+  if (!ReadForcedColourForm(std::getenv("TORVANEL_COLOURS")).valid) {
+    Fail("TORVANEL_COLOURS must be 16 or 24bit (or unset, to choose by the terminal)");
+  }
+}
+
+}  // namespace
+
 void Terminal::CheckUsable() {
+  CheckColourSetting();
   constexpr char kRunInWindow[] = "; run it in a terminal, not redirected";
   if (!isatty(0)) Fail(std::string("standard input is not a terminal") + kRunInWindow);
   if (!isatty(1)) Fail(std::string("standard output is not a terminal") + kRunInWindow);
@@ -440,9 +478,9 @@ Terminal::Terminal(int in_fd, int out_fd) : impl_(std::make_unique<Impl>(in_fd, 
     if (const int end = t.relay->EndPending()) throw ProgramEnd{0, end, {}};
   });
   if (!t.modes.TakeOurs()) FailWithError("terminal: cannot set its modes", errno);
-  t.relay->SetCrashRestore(RestoreSequence(t.cursor_row, t.cursor_column), true);
+  t.relay->SetCrashRestore(t.Restore(t.cursor_row, t.cursor_column), true);
   SetAttention({t.relay->wake_fd(), t.in});
-  t.Send(StartSequence(), Patience{false, std::nullopt});
+  t.Send(StartSequence() + KeysOn(t.description), Patience{false, std::nullopt});
   t.renderer.Cleared();
   int rows = 0, columns = 0;
   if (TerminalSize(t.out, rows, columns) && !BigEnough(rows, columns)) t.CheckSize();
@@ -471,10 +509,10 @@ void Terminal::Close(const Screen* screen, bool cleared) {
   } else if (t.lent) {
     // The end came while a child had the terminal: what it left is set
     // back, and the cursor stays where it left it.
-    bytes = ChildResetSequence(/*keep_cursor=*/true) + RestoreSequence(0, 0);
+    bytes = ChildResetSequence(/*keep_cursor=*/true) + t.Restore(0, 0);
   } else if (cleared) {
     // Nothing to show: the screen is erased in the terminal's own colours.
-    bytes = std::string(ansi::kPlainColours) + ansi::kHome + ansi::kEraseScreen + RestoreSequence(1, 1);
+    bytes = std::string(ansi::kPlainColours) + ansi::kHome + ansi::kEraseScreen + t.Restore(1, 1);
   } else {
     if (screen != nullptr && !t.gone && !t.too_small) {
       // The screen as the program left it.
@@ -484,7 +522,7 @@ void Terminal::Close(const Screen* screen, bool cleared) {
       t.cursor_row = screen->row();
       t.cursor_column = screen->column();
     }
-    bytes = RestoreSequence(t.cursor_row, t.cursor_column);
+    bytes = t.Restore(t.cursor_row, t.cursor_column);
   }
   if (ours) {
     if (!t.gone) t.Send(bytes, last);
@@ -572,7 +610,7 @@ void Terminal::Reclaim(const Screen& screen) {
   t.TakeModes();
   SignalRelay::Reclaim();
   t.lent = false;
-  t.Write(ChildResetSequence(/*keep_cursor=*/false) + RetakeSequence());
+  t.Write(ChildResetSequence(/*keep_cursor=*/false) + RetakeSequence() + KeysOn(t.description));
   // The window may have been made smaller while the child had it (the
   // resize signal was the child's group's): too small, the notice shows
   // and keys are not acted on until it is large enough again.
