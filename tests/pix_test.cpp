@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/run_menu.h"
-#include "pix/ansi.h"
+#include "pix/ansi_art.h"
 #include "pix/cli.h"
 #include "pix/image_file.h"
 #include "test_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pix/ansi.h"
+#include "pix/ansi_art.h"
 
 namespace pix {
 

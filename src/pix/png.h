@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pix/ansi.h"
+#include "pix/ansi_art.h"
 
 namespace pix {
 

@@ -1,4 +1,4 @@
-#include "pix/ansi.h"
+#include "pix/ansi_art.h"
 
 #include <algorithm>
 
