@@ -238,7 +238,7 @@ TEST(AnsiConverter, FedInPiecesGivesTheSameImage) {
   pix::AnsiConverter converter;
   for (char c : art) converter.Feed(std::string_view(&c, 1));
   EXPECT_EQ(converter.Finish(), AnsiError::kNone);
-  EXPECT_TRUE(converter.image() == whole);
+  EXPECT_TRUE(converter.result().image == whole);
 }
 
 TEST(AnsiConverter, ErasesWithTheCurrentColours) {
@@ -449,20 +449,23 @@ struct BadArt {
   const char* what;
   std::string bytes;
   AnsiError error;
+  std::size_t offset;  // where the message says it was found: the ESC
 };
 
 TEST(AnsiConverter, RefusesBadArt) {
   const std::vector<BadArt> cases = {
-      {"cut off CSI", "AB\x1b[12", AnsiError::kCutOff},
-      {"cut off escape", "AB\x1b", AnsiError::kCutOff},
-      {"Ctrl-Z inside a sequence", "AB\x1b[1\x1a", AnsiError::kCutOff},
-      {"huge move down", "\x1b[99999999B", AnsiError::kHugeMove},
-      {"huge move right (overflows 64 bits)", "\x1b[99999999999999999999C", AnsiError::kHugeMove},
-      {"huge position", "\x1b[1;123456H", AnsiError::kHugeMove},
+      {"cut off CSI", "AB\x1b[12", AnsiError::kCutOff, 2},
+      {"cut off escape", "AB\x1b", AnsiError::kCutOff, 2},
+      {"Ctrl-Z inside a sequence", "AB\x1b[1\x1a", AnsiError::kCutOff, 2},
+      {"huge move down", "\x1b[99999999B", AnsiError::kHugeMove, 0},
+      {"huge move right (overflows 64 bits)", "\x1b[99999999999999999999C", AnsiError::kHugeMove, 0},
+      {"huge position", "\x1b[1;123456H", AnsiError::kHugeMove, 0},
+      {"huge column after text", "ok\r\n\x1b[5;10000H", AnsiError::kHugeMove, 4},
   };
   for (const BadArt& c : cases) {
     const auto result = pix::ConvertAnsi(c.bytes);
     EXPECT_EQ(result.error, c.error) << c.what;
+    EXPECT_EQ(result.error_offset, c.offset) << c.what;
   }
   // The largest move allowed is taken and clamped; moves up and down undo
   // each other on the growing canvas.

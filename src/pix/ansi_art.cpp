@@ -46,21 +46,21 @@ Sauce ParseSauce(std::string_view last_128, std::string_view comment_head) {
   return sauce;
 }
 
-AnsiConverter::AnsiConverter(AnsiOptions options) : options_(options), image_(BlankImage()) {}
+AnsiConverter::AnsiConverter(AnsiOptions options) : options_(options) { result_.image = BlankImage(); }
 
 void AnsiConverter::Feed(std::string_view bytes) {
   for (const char c : bytes) {
     if (done()) return;
     if (offset_ >= kMaxInput) {
-      Fail(AnsiError::kTooLong);
+      RecordError(AnsiError::kTooLong, offset_);
       return;
     }
     const auto byte = static_cast<std::uint8_t>(c);
     switch (state_) {
-      case State::kText: TextByte(byte); break;
+      case State::kText: DecodeText(byte); break;
       case State::kEscape:
         if (byte == kEndOfFile) {
-          Fail(AnsiError::kCutOff);
+          RecordError(AnsiError::kCutOff, sequence_start_);
         } else if (byte == '[') {
           state_ = State::kCsi;
           params_.fill(0);
@@ -91,12 +91,12 @@ void AnsiConverter::Feed(std::string_view bytes) {
           state_ = State::kText;
           if (!private_ && !intermediate_) Sequence(byte);
         } else if (byte == kEndOfFile) {
-          Fail(AnsiError::kCutOff);
+          RecordError(AnsiError::kCutOff, sequence_start_);
         } else {
           // Not part of any sequence: the sequence is dropped and the byte
           // taken as text.
           state_ = State::kText;
-          TextByte(byte);
+          DecodeText(byte);
         }
         break;
     }
@@ -105,20 +105,17 @@ void AnsiConverter::Feed(std::string_view bytes) {
 }
 
 AnsiError AnsiConverter::Finish() {
-  if (!done() && state_ != State::kText) {
-    error_ = AnsiError::kCutOff;
-    error_offset_ = sequence_start_;
-  }
+  if (!done() && state_ != State::kText) RecordError(AnsiError::kCutOff, sequence_start_);
   if (!done() && utf8_.held() > 0) {
     utf8_.Reset();
     Unmapped();  // the input ends inside a character
   }
-  return error_;
+  return result_.error;
 }
 
-void AnsiConverter::TextByte(std::uint8_t byte) {
+void AnsiConverter::DecodeText(std::uint8_t byte) {
   if (!options_.utf8 || (byte < 0x80 && utf8_.held() == 0)) {
-    Text(byte);
+    ControlOrPut(byte);
     return;
   }
   const console::Utf8Step step = utf8_.Feed(byte);
@@ -134,22 +131,22 @@ void AnsiConverter::TextByte(std::uint8_t byte) {
     case console::Utf8Step::Kind::kInvalid:
       // One bad character; a byte that broke a character off is read afresh.
       Unmapped();
-      if (step.again) TextByte(byte);
+      if (step.again) DecodeText(byte);
       break;
   }
 }
 
 void AnsiConverter::Unmapped() {
-  ++unmapped_;
+  ++result_.unmapped;
   Put('?');
 }
 
-void AnsiConverter::Fail(AnsiError error) {
-  error_ = error;
-  error_offset_ = error == AnsiError::kCutOff ? sequence_start_ : offset_;
+void AnsiConverter::RecordError(AnsiError error, std::size_t at) {
+  result_.error = error;
+  result_.error_offset = at;
 }
 
-void AnsiConverter::Text(std::uint8_t byte) {
+void AnsiConverter::ControlOrPut(std::uint8_t byte) {
   switch (byte) {
     case kEndOfFile: ended_ = true; break;
     case kEscape:
@@ -162,7 +159,7 @@ void AnsiConverter::Text(std::uint8_t byte) {
       break;
     case '\n':
       if (wrapped_to_row_ == row_ && column_ == 1 && row_ <= kRows) {
-        if (empty_row_line_ends_++ == 0) first_empty_row_ = row_;
+        if (result_.empty_row_line_ends++ == 0) result_.first_empty_row = row_;
       }
       wrapped_to_row_ = 0;
       row_ = std::min(row_ + 1, kRowCap);
@@ -180,11 +177,12 @@ void AnsiConverter::Put(std::uint8_t code) {
     row_ = std::min(row_ + 1, kRowCap);
   }
   wrapped_to_row_ = 0;
-  last_text_row_ = std::max(last_text_row_, row_);
   if (row_ <= kRows) {
     const std::uint8_t attribute = Attribute();
-    console::SetCell(image_, static_cast<int>(row_), static_cast<int>(column_), code, attribute);
-    if (attribute & 0x80) used_bit7_ = true;
+    console::SetCell(result_.image, static_cast<int>(row_), static_cast<int>(column_), code, attribute);
+    if (attribute & 0x80) result_.used_bit7 = true;
+  } else {
+    result_.dropped_rows = std::max(result_.dropped_rows, row_ - kRows);
   }
   // As on the DOS screen, writing column 80 puts the cursor on the next row
   // at once; a terminal keeps it on column 80 until the next character.
@@ -202,14 +200,10 @@ long AnsiConverter::Param(std::size_t index, long fallback) const {
   return fallback;
 }
 
-bool AnsiConverter::Move(long& target, long value) {
-  if (value > kMaxMove) {
-    Fail(AnsiError::kHugeMove);
-    error_offset_ = sequence_start_;
-    return false;
-  }
-  target = value;
-  return true;
+bool AnsiConverter::CheckMoveRange(long value) {
+  if (value <= kMaxMove) return true;
+  RecordError(AnsiError::kHugeMove, sequence_start_);
+  return false;
 }
 
 void AnsiConverter::Sequence(std::uint8_t final_byte) {
@@ -218,32 +212,37 @@ void AnsiConverter::Sequence(std::uint8_t final_byte) {
   long n = 0;
   switch (final_byte) {
     case 'A':  // cursor up
-      if (!Move(n, Param(0, 1))) return;
+      n = Param(0, 1);
+      if (!CheckMoveRange(n)) return;
       row_ = std::max(1L, row_ - std::max(n, 1L));
       break;
     case 'B':  // cursor down; the canvas grows
-      if (!Move(n, Param(0, 1))) return;
+      n = Param(0, 1);
+      if (!CheckMoveRange(n)) return;
       row_ = std::min(row_ + std::max(n, 1L), kRowCap);
       break;
     case 'C':  // cursor forward
-      if (!Move(n, Param(0, 1))) return;
+      n = Param(0, 1);
+      if (!CheckMoveRange(n)) return;
       column_ = std::min(column_ + std::max(n, 1L), kColumns);
       break;
     case 'D':  // cursor back
-      if (!Move(n, Param(0, 1))) return;
+      n = Param(0, 1);
+      if (!CheckMoveRange(n)) return;
       column_ = std::max(1L, column_ - std::max(n, 1L));
       break;
     case 'H':  // cursor position
     case 'f': {
-      long row = 0;
-      long column = 0;
-      if (!Move(row, Param(0, 1)) || !Move(column, Param(1, 1))) return;
+      const long row = Param(0, 1);
+      const long column = Param(1, 1);
+      if (!CheckMoveRange(row) || !CheckMoveRange(column)) return;
       row_ = std::max(row, 1L);
       column_ = std::clamp(column, 1L, kColumns);
       break;
     }
     case 'G':  // cursor to column
-      if (!Move(n, Param(0, 1))) return;
+      n = Param(0, 1);
+      if (!CheckMoveRange(n)) return;
       column_ = std::clamp(n, 1L, kColumns);
       break;
     case 's':
@@ -285,8 +284,8 @@ void AnsiConverter::Erase(long from_row, long from_column, long to_row, long to_
     const long first = r == from_row ? from_column : 1;
     const long last = r == to_row ? to_column : kColumns;
     for (long c = first; c <= last; ++c) {
-      console::SetCell(image_, static_cast<int>(r), static_cast<int>(c), ' ', attribute);
-      if (attribute & 0x80) used_bit7_ = true;
+      console::SetCell(result_.image, static_cast<int>(r), static_cast<int>(c), ' ', attribute);
+      if (attribute & 0x80) result_.used_bit7 = true;
     }
   }
 }
@@ -345,24 +344,11 @@ std::uint8_t AnsiConverter::Attribute() const {
   return static_cast<std::uint8_t>(fore | (bright ? 8 : 0) | (back << 4) | (bit7 ? 0x80 : 0));
 }
 
-Conversion AnsiConverter::Result() const {
-  Conversion result;
-  result.image = image();
-  result.error = error();
-  result.error_offset = error_offset();
-  result.used_bit7 = used_bit7();
-  result.unmapped = unmapped();
-  result.dropped_rows = dropped_rows();
-  result.empty_row_line_ends = empty_row_line_ends();
-  result.first_empty_row = first_empty_row();
-  return result;
-}
-
 Conversion ConvertAnsi(std::string_view input, AnsiOptions options) {
   AnsiConverter converter(options);
   converter.Feed(input);
   converter.Finish();
-  return converter.Result();
+  return converter.result();
 }
 
 const char* ErrorText(AnsiError error) {

@@ -66,11 +66,20 @@ constexpr std::size_t kMaxInput = std::size_t{16} << 20;
 // What a conversion gives: the image and what was noticed on the way.
 struct Conversion {
   Image image;
+  // The first error, and the byte offset in the input where it was found.
   AnsiError error = AnsiError::kNone;
   std::size_t error_offset = 0;
+  // Whether any cell got bit 7 of its attribute set.
   bool used_bit7 = false;
+  // With utf8: how many characters had no code page 437 glyph or were not
+  // valid UTF-8; each was drawn as '?'.
   std::size_t unmapped = 0;
+  // How many rows past row 25 got text that the image cannot keep (up to
+  // the lowest one written).
   long dropped_rows = 0;
+  // Line ends that came right after a full 80-column row: column 80 has
+  // already taken the cursor to the next row, so each one leaves a row of
+  // the image empty. How many, and the first row so left.
   std::size_t empty_row_line_ends = 0;
   long first_empty_row = 0;
 };
@@ -85,58 +94,41 @@ class AnsiConverter {
 
   // True once the end-of-file mark has been seen or an error found: more
   // input would change nothing.
-  bool done() const { return ended_ || error_ != AnsiError::kNone; }
+  bool done() const { return ended_ || result_.error != AnsiError::kNone; }
 
   // Ends the input. Returns the first error, if any.
   AnsiError Finish();
-  // The image and what was noticed, after Finish.
-  Conversion Result() const;
-
-  AnsiError error() const { return error_; }
-  // Byte offset in the input where the error was found.
-  std::size_t error_offset() const { return error_offset_; }
-  // Whether any cell got bit 7 of its attribute set.
-  bool used_bit7() const { return used_bit7_; }
-  // With utf8: how many characters had no code page 437 glyph or were not
-  // valid UTF-8; each was drawn as '?'.
-  std::size_t unmapped() const { return unmapped_; }
-  // How many rows past row 25 got text that the image cannot keep (up to
-  // the lowest one written).
-  long dropped_rows() const { return last_text_row_ > kImageRows ? last_text_row_ - kImageRows : 0; }
-  // Line ends that came right after a full 80-column row: column 80 has
-  // already taken the cursor to the next row, so each one leaves a row of
-  // the image empty. How many, and the first row so left.
-  std::size_t empty_row_line_ends() const { return empty_row_line_ends_; }
-  long first_empty_row() const { return first_empty_row_; }
-
-  const Image& image() const { return image_; }
+  // The image and what was noticed so far; all of it after Finish.
+  const Conversion& result() const { return result_; }
 
  private:
   enum class State { kText, kEscape, kCsi };
-  static constexpr long kImageRows = console::Screen::kRows;
 
-  void TextByte(std::uint8_t byte);  // text, decoded as UTF-8 with utf8
-  void Text(std::uint8_t byte);
+  // A byte of text: with utf8, part of a UTF-8 character, which is taken
+  // to its code page 437 byte; otherwise the byte itself.
+  void DecodeText(std::uint8_t byte);
+  // A code page 437 byte of text: the end-of-file mark, ESC, CR and LF act;
+  // anything else is put on the canvas.
+  void ControlOrPut(std::uint8_t byte);
   void Unmapped();
   void Put(std::uint8_t code);
   void Sequence(std::uint8_t final_byte);
   void Graphics();
   void Erase(long from_row, long from_column, long to_row, long to_column);
-  bool Move(long& target, long value);  // false on a huge move
+  // False, with kHugeMove recorded, for a move or position beyond kMaxMove.
+  bool CheckMoveRange(long value);
   long Param(std::size_t index, long fallback) const;
   std::uint8_t Attribute() const;
-  void Fail(AnsiError error);
+  // Records the first error, found at byte `at` of the input; the rest of
+  // the input is ignored.
+  void RecordError(AnsiError error, std::size_t at);
 
   AnsiOptions options_;
-  Image image_;
+  Conversion result_;
   State state_ = State::kText;
   bool ended_ = false;
-  AnsiError error_ = AnsiError::kNone;
   std::size_t offset_ = 0;
-  std::size_t error_offset_ = 0;
   std::size_t sequence_start_ = 0;
-  bool used_bit7_ = false;
-  std::size_t unmapped_ = 0;
 
   // With utf8: the UTF-8 character being read.
   console::Utf8Decoder utf8_;
@@ -153,9 +145,6 @@ class AnsiConverter {
   // The row that writing column 80 has just moved the cursor to, until
   // anything else is written (0: none).
   long wrapped_to_row_ = 0;
-  long last_text_row_ = 0;
-  std::size_t empty_row_line_ends_ = 0;
-  long first_empty_row_ = 0;
 
   // Graphic rendition: ANSI colour numbers 0-7, plus 8 when SGR 90-97 or
   // 100-107 asked for the bright one.

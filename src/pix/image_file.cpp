@@ -152,14 +152,16 @@ AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8) {
   }
   result.looks_utf8 = watch.watching && watch.valid && watch.wide && watch.decoder.held() == 0;
   result.first_wide_character = watch.first_wide;
-  if (converter.Finish() != AnsiError::kNone) {
-    std::string problem = ErrorText(converter.error());
-    if (converter.error() != AnsiError::kTooLong) {
-      problem += " (byte " + std::to_string(converter.error_offset()) + ")";
+  converter.Finish();
+  const Conversion& conversion = converter.result();
+  if (conversion.error != AnsiError::kNone) {
+    std::string problem = ErrorText(conversion.error);
+    if (conversion.error != AnsiError::kTooLong) {
+      problem += " (byte " + std::to_string(conversion.error_offset) + ")";
     }
     console::Fail(problem);
   }
-  static_cast<Conversion&>(result) = converter.Result();
+  static_cast<Conversion&>(result) = conversion;
   return result;
 }
 
