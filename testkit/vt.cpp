@@ -8,7 +8,7 @@ namespace testkit {
 namespace {
 
 // The PC colour of each ANSI colour number, and the 16 PC colours as the
-// VGA palette shows them.
+// VGA palette shows them: copies of the program's, on purpose (see vt.h).
 constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kPalette[16][3] = {
     {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},

@@ -3,6 +3,11 @@
 // the benchmark. It knows nothing of the program's own code: what it shows
 // is an independent reading of the bytes sent.
 //
+// So it keeps its own copies of the PC facts it needs (the 80 x 25 screen,
+// the attribute byte's layout, the PC colour of each ANSI colour number,
+// the VGA palette), on purpose, though the program has them too: an oracle
+// must not share the code it checks, or a mistake there would pass in both.
+//
 // Read leniently, it takes what a real terminal would and counts the
 // sequences it does not know. Read strictly, it takes only what the
 // renderer may send (its moves, SGR in the 16 PC colours or the 24-bit VGA
