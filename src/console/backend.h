@@ -11,6 +11,19 @@ namespace console {
 // than 80 x 25 (cut to the display's width); keys are not acted on then.
 inline constexpr char kTooSmallNotice[] = "Torvanel menu needs a terminal of at least 80 x 25";
 
+// Hands what one key press yields to the keyboard, `times` over while it
+// has room: a break sets the keyboard's break; other keys typed while only
+// the too-small notice shows (`notice_shown`) are not acted on, since the
+// user cannot see what they would do. A break still counts.
+inline void DeliverKey(Keyboard& keyboard, const Key& key, bool is_break, bool notice_shown, int times = 1) {
+  if (is_break) {
+    keyboard.SetBreak();
+    return;
+  }
+  if (notice_shown) return;
+  for (; times > 0 && !keyboard.Full(); --times) keyboard.Push(key);
+}
+
 class Backend {
  public:
   virtual ~Backend() = default;

@@ -22,12 +22,17 @@ std::string InstalledHint() {
 }
 }  // namespace
 
+std::optional<std::string> platform::InterpreterSetting() {
+  std::optional<std::string> setting = Setting("COMSPEC");
+  if (setting) setting->erase(0, setting->find_first_not_of(" \t"));
+  return setting;
+}
+
 void RunCommand(std::string_view command_line) {
   Settle();
-  const std::optional<std::string> setting = platform::Setting("COMSPEC");
+  const std::optional<std::string> setting = platform::InterpreterSetting();
   if (!setting) Fail("COMSPEC is not set (it names the command interpreter)" + InstalledHint());
-  std::string interpreter = *setting;
-  interpreter.erase(0, interpreter.find_first_not_of(" \t"));
+  const std::string& interpreter = *setting;
   if (interpreter.empty()) Fail("COMSPEC is empty (it names the command interpreter)" + InstalledHint());
 
   State& s = Current();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/attention.h"
 #include "console/console_state.h"
 #include "console/platform.h"
 
@@ -92,6 +93,21 @@ void Attend(bool defer_break) {
 bool KeyboardHasRoom() { return !Current().keyboard.Full(); }
 
 }  // namespace platform
+
+namespace {
+// With nothing to wake a sleep, how long it may last.
+constexpr int kBlindSliceMs = 20;
+}  // namespace
+
+int SleepLimit(int timeout_ms, bool can_wake) {
+  if (can_wake) return timeout_ms;
+  return timeout_ms < 0 || timeout_ms > kBlindSliceMs ? kBlindSliceMs : timeout_ms;
+}
+
+void AwaitOutside(const std::function<void(bool input)>& sleep) {
+  sleep(platform::KeyboardHasRoom());
+  platform::Attend();
+}
 
 void Settle() {
   State& s = Current();

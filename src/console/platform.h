@@ -14,11 +14,83 @@
 #include <string>
 #include <string_view>
 
+#include "console/backend.h"
+#include "console/failure.h"
 #include "console/printer.h"
 
 namespace console::platform {
 
 // ---- What a port provides ----
+
+// The display and keyboard of the system's console, taken for a session.
+// The console's loop is written here once: how a poll collects input, how
+// a wait for a key sleeps, and how the program attends to the user while
+// something outside keeps it busy. The port supplies the system's part
+// through Hooks, which it hands over with Drive before the first call.
+class Console : public Backend {
+ public:
+  class Hooks {
+   public:
+    // The work of the signals or control events that came since last time
+    // (a stop, a resize, ...); an end throws ProgramEnd. True when some was
+    // done: input is then asked for again, as someone else may have read
+    // it meanwhile.
+    virtual bool HandleEvents() = 0;
+    // Brings the display up to date with the screen memory (or leaves the
+    // too-small notice showing).
+    virtual void Show(const Screen& screen) = 0;
+    // Moves input that has arrived into the keyboard, without waiting, as
+    // DeliverKey says; `readable`: a sleep has just said that input waits.
+    virtual void Pump(Keyboard& keyboard, bool readable) = 0;
+    // Sleeps until input comes, a signal or control event, or a time the
+    // input itself needs (a lone Esc's); the display stays up meanwhile (a
+    // blink). True when input woke it.
+    virtual bool SleepForInput(const Screen& screen) = 0;
+    // Whether the display and keyboard are lent to a child (Lend to
+    // Reclaim): its input is not read then.
+    virtual bool IsLent() const = 0;
+    // What else is due each time the program attends to the user while it
+    // is kept busy: a hangup to notice, a blink.
+    virtual void WhileBusy() = 0;
+
+   protected:
+    ~Hooks() = default;
+  };
+
+  void Flush(const Screen& screen) final;
+  void Collect(Keyboard& keyboard) final;
+  void Wait(Keyboard& keyboard, const Screen& screen) final;
+  void Attend(Keyboard& keyboard) final;
+
+  // Gives the console back as the program found it, the screen as the
+  // program left it and the cursor at the output position (or, when the
+  // end came while a child had the display, where the child left it).
+  // With `cleared` (ProgramEnd::screen_cleared), a port may give it back
+  // erased in its own colours instead.
+  virtual void Close(const Screen& screen, bool cleared) = 0;
+  // After Close: what to tell the user when the console's modes could not
+  // be put back (empty when they were).
+  virtual const Failure& restore_failure() const {
+    static const Failure none;
+    return none;
+  }
+
+ protected:
+  void Drive(Hooks& hooks) { hooks_ = &hooks; }
+
+ private:
+  Hooks* hooks_ = nullptr;
+};
+
+// Takes the console of standard input and output for a session. A console
+// that cannot be used is refused with a Failure, before anything is drawn;
+// one that could not be taken once that began throws ProgramEnd (status 1
+// and the failure, or the end that came meanwhile).
+std::unique_ptr<Console> TakeConsole();
+
+// Ends the process as the system's ending event `signal` (ProgramEnd's)
+// would have, once the console is given back; may return where it cannot.
+void EndBySignal(int signal);
 
 // The environment variable `name` as the program's text (on Windows UTF-8,
 // from the system's own UTF-16), or nothing when it is not set.
@@ -52,10 +124,51 @@ std::unique_ptr<File> OpenDosFile(std::string_view name, bool create_missing);
 // DOS name, as the system names it; nothing when there is none.
 std::optional<std::string> FindDosFile(std::string_view name);
 
-// The printer that TORVANEL_PRINTER names: a path (appended to), or
-// "|command" to pipe into; unset, the first parallel port. A printer that
-// takes nothing for `timeout` is not ready.
-std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout);
+// The printer device or file at `path`, opened for appending on the first
+// byte (created first with `create`). Sending never blocks the program: it
+// waits for the printer while attending to the user (AwaitOutside), and a
+// printer that takes nothing for `patience` is not ready. Failures throw
+// Failure, with kPrinterHint.
+std::unique_ptr<Printer> OpenPrinterPath(const std::string& path, bool create,
+                                         std::chrono::milliseconds patience);
+
+// The path of the first parallel port's printer, for OpenPrinterPath.
+const char* DefaultPrinterPath();
+
+// A print command's pipe: the command started, in a group of its own (what
+// it starts ends with it), with the pipe as its standard input and its
+// standard output and error kept apart from the screen (the first
+// kCaptureMax bytes of them). Every wait attends to the user meanwhile
+// (AwaitOutside); an end that comes passes as ProgramEnd.
+class ChildPipe {
+ public:
+  static constexpr std::size_t kCaptureMax = 4096;
+  enum class Sent { kAll, kNotTaken, kClosed };
+
+  virtual ~ChildPipe() = default;
+  // Starts `command` as the system's command line runs it. Throws Failure.
+  virtual void Start(const std::string& command) = 0;
+  // From Start until Reap or End.
+  virtual bool started() const = 0;
+  // Sends all of `bytes`, waiting while the command takes none: kNotTaken
+  // when it has taken nothing for `patience`, kClosed when it has stopped
+  // reading. Throws Failure when the writing fails otherwise.
+  virtual Sent Send(std::string_view bytes, std::chrono::milliseconds patience) = 0;
+  // Closes the command's input.
+  virtual void CloseInput() = 0;
+  // Waits for the command to end, until `deadline`: whether it has.
+  virtual bool AwaitEnd(std::chrono::steady_clock::time_point deadline) = 0;
+  // After AwaitEnd: the command is done with; "" when it succeeded, else
+  // why not ("exited with status 3").
+  virtual std::string Reap() = 0;
+  // Ends the command and what it started at once, and closes the pipes.
+  // Never throws.
+  virtual void End() = 0;
+  // What the command said on its output and error, since its Start.
+  virtual const std::string& said() const = 0;
+};
+
+std::unique_ptr<ChildPipe> MakeChildPipe();
 
 // Runs the command interpreter `interpreter` with the arguments "/C" and
 // `line`, while the display and keyboard are lent to it, and waits for it
@@ -69,6 +182,10 @@ void RunInterpreter(const std::string& interpreter, const std::string& line);
 std::string InstalledInterpreter();
 
 // ---- What the console offers a port ----
+
+// COMSPEC's value with its leading blanks skipped: the command interpreter
+// (empty when it names none), or nothing when it is not set.
+std::optional<std::string> InterpreterSetting();
 
 // While the system keeps the program waiting: attends to signals and input
 // (Backend::Attend); a Ctrl+Break then ends the program by the break rule,

@@ -8,10 +8,6 @@
 
 namespace console {
 
-std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout) {
-  return platform::MakeConfiguredPrinter(timeout);
-}
-
 // A print job lasts while printer operations follow one another; the first
 // other operation completes it, so a printer that fails only when the job is
 // closed (a pipe whose command fails) is reported right after the printing.

@@ -22,6 +22,9 @@ class Printer {
   virtual void Abandon() {}
 };
 
+// What a printer's failure tells the user to change.
+inline constexpr char kPrinterHint[] = "set TORVANEL_PRINTER";
+
 // A printer that takes no byte for this long, or a print command that has
 // not ended this long after its job, is not ready.
 inline constexpr std::chrono::milliseconds kPrinterTimeout{30000};

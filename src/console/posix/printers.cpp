@@ -1,6 +1,7 @@
-// The printer on a POSIX system: a device or file, or a print command.
-// Neither ever blocks the program: it waits for them while attending to the
-// user, and a printer that takes nothing for the time-out is not ready.
+// The printer on a POSIX system: a device or file, and the pipe to a print
+// command. Neither ever blocks the program: it waits for them while
+// attending to the user, and a printer that takes nothing for the time-out
+// is not ready.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,11 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using posix::UniqueFd;
 
-constexpr char kHint[] = "set TORVANEL_PRINTER";
-
-// What a print command says on its standard output and error is kept, up
-// to this much, instead of landing on the program's screen.
-constexpr std::size_t kCaptureMax = 4096;
+constexpr const char* kHint = kPrinterHint;
 
 // A printer that said it was ready and then took nothing is asked again
 // only after this long, so that a device without readiness reports is not
@@ -89,7 +86,7 @@ bool WriteWaiting(int fd, std::string_view bytes, std::chrono::milliseconds pati
 // create SCREEN.PIX), lest a link planted on the disk send the form to a
 // file of the user's. An absolute path is the user's own choice and is
 // followed as given: printer devices are often links.
-UniqueFd OpenPrinterPath(const std::string& path, bool create) {
+UniqueFd OpenForAppending(const std::string& path, bool create) {
   const int flags = O_WRONLY | O_APPEND | (create ? O_CREAT : 0);
   if (path.empty() || path[0] == '/')
     return posix::OpenWithoutHanging(path, flags, /*keep_non_blocking=*/true);
@@ -124,7 +121,7 @@ class DevicePrinter : public Printer {
     if (!fd_) {
       // Without blocking: a FIFO without a reader fails at once, and a full
       // one or a stopped device is waited for, not hung on.
-      fd_ = OpenPrinterPath(path_, create_);
+      fd_ = OpenForAppending(path_, create_);
       if (!fd_ && errno == ELOOP) {
         Fail("printer " + Shown(path_) + ": a symbolic link in the disk's directory, not followed (" + kHint +
              ")");
@@ -162,122 +159,88 @@ class DevicePrinter : public Printer {
   UniqueFd fd_;
 };
 
-// "|command": the bytes of one job go to a command's standard input. The
-// command runs in a process group of its own, its output is kept apart
-// from the screen, and it must end within the time-out once its input is
-// closed.
-class PipePrinter : public Printer {
+// A print command run by /bin/sh -c, in a process group of its own.
+class ShellPipe : public ChildPipe {
  public:
-  PipePrinter(std::string command, std::chrono::milliseconds patience)
-      : command_(std::move(command)), patience_(patience) {}
-  ~PipePrinter() override { Abandon(); }
-  void Send(std::string_view bytes) override {
-    if (ended_early_) return;
-    if (pid_ < 0) Start();
-    if (WriteWaiting(input_.get(), bytes, patience_, output_.get(), [this] { Collect(); })) return;
-    // A command that has stopped reading has ended or is about to: whether
-    // it took the job is its exit status, whenever it stopped reading; the
-    // rest of the job is not sent. Any other write failure fails the job.
-    const int error = errno;
-    if (error == EAGAIN) {
-      Abandon();
-      FailJob("not ready: it took nothing for " + Duration(patience_));
+  ~ShellPipe() override { End(); }
+
+  void Start(const std::string& command) override {
+    UniqueFd in_read, out_write;
+    if (!posix::MakePipe(in_read, input_) || !posix::MakePipe(output_, out_write)) {
+      FailWithError("print command", errno);
     }
-    if (error != EPIPE) {
-      Abandon();
-      FailWithError("print command", error, kHint);
+    captured_.clear();
+    pid_ = posix::StartProgram("/bin/sh", {"sh", "-c", command},
+                               {.stdin_fd = in_read.get(), .output_fd = out_write.get()});
+    if (pid_ < 0) FailWithError("print command: /bin/sh", errno);
+    posix::SetStatusFlags(input_.get(), O_NONBLOCK, true);
+    posix::SetStatusFlags(output_.get(), O_NONBLOCK, true);
+  }
+
+  bool started() const override { return pid_ >= 0; }
+
+  Sent Send(std::string_view bytes, std::chrono::milliseconds patience) override {
+    if (WriteWaiting(input_.get(), bytes, patience, output_.get(), [this] { Collect(); })) return Sent::kAll;
+    if (errno == EAGAIN) return Sent::kNotTaken;
+    if (errno == EPIPE) return Sent::kClosed;
+    FailWithError("print command", errno, kHint);
+  }
+
+  void CloseInput() override { input_.reset(); }
+
+  bool AwaitEnd(Clock::time_point deadline) override {
+    while (!posix::HasEnded(pid_)) {
+      if (Clock::now() >= deadline) return false;
+      pollfd fds[1] = {{output_.get(), POLLIN, 0}};
+      posix::AwaitOutside(fds, MillisecondsLeft(deadline));
+      if (fds[0].revents != 0) Collect();
     }
-    Close();
-    ended_early_ = true;
+    return true;
   }
-  void Finish() override {
-    ended_early_ = false;
-    if (pid_ >= 0) Close();
+
+  // What it left running ends with it.
+  std::string Reap() override {
+    const int status = posix::EndRemains(std::exchange(pid_, -1));
+    Collect();
+    output_.reset();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    if (WIFSIGNALED(status)) {
+      return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+             ")";
+    }
+    return "exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   }
-  void Abandon() override {
+
+  void End() override {
     input_.reset();
     output_.reset();
     posix::EndProgramGroup(pid_, SIGTERM);
     pid_ = -1;
   }
 
- private:
-  void Start() {
-    UniqueFd in_read, out_write;
-    if (!posix::MakePipe(in_read, input_) || !posix::MakePipe(output_, out_write)) {
-      const int error = errno;
-      Abandon();
-      FailWithError("print command", error);
-    }
-    captured_.clear();
-    pid_ = posix::StartProgram("/bin/sh", {"sh", "-c", command_},
-                               {.stdin_fd = in_read.get(), .output_fd = out_write.get()});
-    if (pid_ < 0) {
-      const int error = errno;
-      Abandon();
-      FailWithError("print command: /bin/sh", error);
-    }
-    posix::SetStatusFlags(input_.get(), O_NONBLOCK, true);
-    posix::SetStatusFlags(output_.get(), O_NONBLOCK, true);
-  }
+  const std::string& said() const override { return captured_; }
 
+ private:
   // Reads what the command has said so far, keeping the first of it.
   void Collect() {
     if (output_ && !posix::ReadAvailable(output_.get(), captured_, kCaptureMax)) output_.reset();
   }
 
-  // Closes the command's input and waits for it to end, and for what it
-  // left running to end with it; fails unless it succeeded. A command that
-  // does not end within the time-out is ended.
-  void Close() {
-    input_.reset();
-    const auto deadline = Clock::now() + patience_;
-    for (;;) {
-      if (posix::HasEnded(pid_)) break;
-      if (Clock::now() >= deadline) {
-        Abandon();
-        FailJob("not ready: it had not ended " + Duration(patience_) + " after the job");
-      }
-      pollfd fds[1] = {{output_.get(), POLLIN, 0}};
-      posix::AwaitOutside(fds, MillisecondsLeft(deadline));
-      if (fds[0].revents != 0) Collect();
-    }
-    const int status = posix::EndRemains(std::exchange(pid_, -1));
-    Collect();
-    output_.reset();
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-    if (WIFSIGNALED(status)) {
-      FailJob("killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
-              ")");
-    }
-    FailJob("exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
-  }
-
-  // The job failed: what the command said comes with the failure. (The
-  // command itself is not repeated: the setting may hold what is nobody
-  // else's business.)
-  [[noreturn]] void FailJob(const std::string& why) {
-    Fail("print command: " + why + " (" + kHint + ")", Excerpt(captured_));
-  }
-
-  std::string command_;
-  std::chrono::milliseconds patience_;
   UniqueFd input_;
   UniqueFd output_;
   pid_t pid_ = -1;
-  bool ended_early_ = false;  // the command ended before the job did
-  std::string captured_;      // what it said on its output and error
+  std::string captured_;
 };
 
 }  // namespace
 
-std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout) {
-  const char* setting = std::getenv("TORVANEL_PRINTER");
-  if (setting == nullptr || *setting == '\0') {
-    return std::make_unique<DevicePrinter>("/dev/lp0", false, timeout);
-  }
-  if (setting[0] == '|') return std::make_unique<PipePrinter>(setting + 1, timeout);
-  return std::make_unique<DevicePrinter>(setting, true, timeout);
+std::unique_ptr<Printer> OpenPrinterPath(const std::string& path, bool create,
+                                         std::chrono::milliseconds patience) {
+  return std::make_unique<DevicePrinter>(path, create, patience);
 }
+
+const char* DefaultPrinterPath() { return "/dev/lp0"; }
+
+std::unique_ptr<ChildPipe> MakeChildPipe() { return std::make_unique<ShellPipe>(); }
 
 }  // namespace console::platform

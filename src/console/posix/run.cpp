@@ -3,60 +3,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/failure.h"
+#include "console/platform.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal.h"
 #include "console/program.h"
-#include "console/session.h"
 
 namespace console {
-
-using posix::SignalRelay;
-using posix::Terminal;
-
-namespace {
-
-void Tell(std::string_view program, std::string_view context, const Failure& failure) {
-  std::fputs(Told(program, context, failure).c_str(), stderr);
-}
-
-}  // namespace
-
-int RunOnConsole(std::string_view program, std::string_view context, const std::function<void()>& body) {
-  try {
-    Terminal::CheckUsable();
-  } catch (const Failure& refusal) {
-    Tell(program, context, refusal);
-    return 2;
-  }
-  ProgramEnd end;
-  Failure not_restored;
-  try {
-    Terminal terminal;
-    {
-      Session session(terminal);
-      try {
-        end = session.Run(body).value_or(ProgramEnd{});
-      } catch (const Failure& failure) {
-        end = ProgramEnd{1, 0, failure};
-      }
-      terminal.Close(session.screen(), end.screen_cleared);
-      not_restored = terminal.restore_failure();
-    }
-  } catch (const Failure& failure) {
-    end = ProgramEnd{1, 0, failure};  // the terminal could not be taken
-  } catch (const ProgramEnd& early) {
-    end = early;  // ended while it waited to be brought to the foreground
-  }
-  // Once the terminal is the user's again.
-  Tell(program, context, end.failure);
-  Tell(program, context, not_restored);
-  if (end.signal != 0) SignalRelay::RaiseDefault(end.signal);
-  return end.status;
-}
 
 int RunProgram(int argc, char** argv, ProgramMain main) {
   return main(std::vector<std::string>(argv + 1, argv + argc));
@@ -84,3 +41,18 @@ void ChangeDirectory(const std::string& dir) {
 }
 
 }  // namespace console
+
+namespace console::platform {
+
+std::unique_ptr<Console> TakeConsole() {
+  posix::Terminal::CheckUsable();
+  try {
+    return std::make_unique<posix::Terminal>();
+  } catch (const Failure& failure) {
+    throw ProgramEnd{1, 0, failure};  // the terminal could not be taken
+  }
+}
+
+void EndBySignal(int signal) { posix::SignalRelay::RaiseDefault(signal); }
+
+}  // namespace console::platform

@@ -171,7 +171,7 @@ struct Patience {
 
 }  // namespace
 
-struct Terminal::Impl {
+struct Terminal::Impl : Console::Hooks {
   Impl(int in_fd, int out_fd)
       : in(in_fd),
         out(out_fd),
@@ -359,7 +359,7 @@ struct Terminal::Impl {
 
   // The work of the signals recorded since last time. True when a handler
   // had run.
-  bool HandleEvents() {
+  bool HandleEvents() override {
     const bool woken = relay->Woken();
     // While lent the size is the child's business; it is looked at on the
     // way back.
@@ -372,7 +372,7 @@ struct Terminal::Impl {
     return woken;
   }
 
-  void Paint(const Screen& screen) {
+  void Show(const Screen& screen) override {
     if (too_small) return;
     const std::string frame = renderer.Frame(screen);
     if (frame.empty()) return;
@@ -380,17 +380,10 @@ struct Terminal::Impl {
     SetRestore(screen.row(), screen.column());
   }
 
-  // Keys typed while only the too-small notice shows are not acted on:
-  // the user cannot see what they would do. A break still counts.
   void Deliver(Keyboard& keyboard) {
     InputDecoder::Event event;
-    while (!keyboard.Full() && decoder.Next(event)) {
-      if (event.is_break) {
-        keyboard.SetBreak();
-      } else if (!too_small) {
-        keyboard.Push(std::move(event.key));
-      }
-    }
+    while (!keyboard.Full() && decoder.Next(event))
+      DeliverKey(keyboard, event.key, event.is_break, too_small);
   }
 
   // Moves input that is there into the keyboard, reading the terminal only
@@ -398,7 +391,7 @@ struct Terminal::Impl {
   // just said that input waits. The terminal is read again only once half
   // the keyboard is free, not for every key taken: under a stream of input
   // (a paste) each read then brings many keys instead of one.
-  void Pump(Keyboard& keyboard, bool readable = false) {
+  void Pump(Keyboard& keyboard, bool readable) override {
     decoder.Expire(InputDecoder::Clock::now());
     Deliver(keyboard);
     // A bounded number of reads, so that input that makes no keys (a
@@ -423,6 +416,23 @@ struct Terminal::Impl {
       if (static_cast<std::size_t>(n) < room) return;
     }
   }
+
+  // Until input comes, a signal, or the end of a lone Esc's wait.
+  bool SleepForInput(const Screen& /*screen*/) override {
+    int timeout = -1;
+    if (const auto deadline = decoder.Deadline()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - InputDecoder::Clock::now());
+      timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    }
+    pollfd fds[2] = {{in, POLLIN, 0}, {relay->wake_fd(), POLLIN, 0}};
+    const bool woke = poll(fds, relay->wake_fd() >= 0 ? 2 : 1, timeout) > 0;
+    return woke && (fds[0].revents & POLLIN) != 0;
+  }
+
+  bool IsLent() const override { return lent; }
+
+  // Also when the keyboard is full and nothing is read.
+  void WhileBusy() override { CheckHangup(); }
 };
 
 namespace {
@@ -471,6 +481,7 @@ Terminal::Terminal() : Terminal(0, 1) {}
 
 Terminal::Terminal(int in_fd, int out_fd) : impl_(std::make_unique<Impl>(in_fd, out_fd)) {
   Impl& t = *impl_;
+  Drive(t);
   t.relay->SetCrashTerminal(t.in, t.write_fd, t.modes.users());
   // Started in the background, the program waits, stopped, to be brought
   // to the foreground before it changes the terminal's modes.
@@ -543,44 +554,6 @@ void Terminal::Bind(Keyboard& keyboard) {
   impl_->relay->BreakInto(&keyboard);
 }
 
-void Terminal::Flush(const Screen& screen) {
-  Impl& t = *impl_;
-  t.HandleEvents();
-  t.Paint(screen);
-}
-
-void Terminal::Collect(Keyboard& keyboard) {
-  Impl& t = *impl_;
-  t.HandleEvents();
-  t.Pump(keyboard);
-}
-
-void Terminal::Wait(Keyboard& keyboard, const Screen& screen) {
-  Impl& t = *impl_;
-  // A break already pending is no news: the program keeps polling until a
-  // key comes, and must sleep meanwhile.
-  const bool had_break = keyboard.BreakPending();
-  t.HandleEvents();
-  t.Paint(screen);
-  t.Pump(keyboard);
-  if (!keyboard.Empty() || (keyboard.BreakPending() && !had_break)) return;
-
-  int timeout = -1;
-  if (const auto deadline = t.decoder.Deadline()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - InputDecoder::Clock::now());
-    timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
-  }
-  pollfd fds[2] = {{t.in, POLLIN, 0}, {t.relay->wake_fd(), POLLIN, 0}};
-  const bool woke = poll(fds, t.relay->wake_fd() >= 0 ? 2 : 1, timeout) > 0;
-
-  // Whatever woke us: a signal's work, input, or the end of an Esc's wait.
-  // When input alone did, it is read without asking again; after a signal's
-  // work (a stop, say) it is asked again, as someone else may have read it.
-  const bool signalled = t.HandleEvents();
-  t.Paint(screen);
-  t.Pump(keyboard, woke && !signalled && (fds[0].revents & POLLIN) != 0);
-}
-
 void Terminal::Lend(const Screen& screen) {
   Impl& t = *impl_;
   Flush(screen);
@@ -595,14 +568,6 @@ void Terminal::Lend(const Screen& screen) {
   // sets colours of its own is free to. The window's title is saved, for
   // the child may set one of its own.
   t.Release(t.renderer.ColoursOf(screen.attribute()), ansi::kPushTitle);
-}
-
-void Terminal::Attend(Keyboard& keyboard) {
-  Impl& t = *impl_;
-  t.HandleEvents();
-  if (!t.lent) t.Pump(keyboard);
-  // Also when the keyboard is full and nothing is read.
-  t.CheckHangup();
 }
 
 void Terminal::Reclaim(const Screen& screen) {

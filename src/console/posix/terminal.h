@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "console/backend.h"
 #include "console/failure.h"
+#include "console/platform.h"
 
 namespace console::posix {
 
-class Terminal : public Backend {
+class Terminal : public platform::Console {
  public:
   // Throws Failure saying why (and what to do) when standard input and
   // output are not a terminal of at least 80 x 25 that can place the
@@ -31,18 +31,14 @@ class Terminal : public Backend {
   // `cleared` (ProgramEnd::screen_cleared: the program ended on a page it
   // had just cleared), the screen is not drawn: the terminal is given back
   // erased in its own colours, the cursor at the top left.
-  void Close(const Screen& screen, bool cleared = false);
+  void Close(const Screen& screen, bool cleared = false) override;
   // After Close: what to tell the user when the terminal's modes could not
   // be put back (empty when they were).
-  const Failure& restore_failure() const;
+  const Failure& restore_failure() const override;
 
   void Bind(Keyboard& keyboard) override;
-  void Flush(const Screen& screen) override;
-  void Collect(Keyboard& keyboard) override;
-  void Wait(Keyboard& keyboard, const Screen& screen) override;
   void Lend(const Screen& screen) override;
   void Reclaim(const Screen& screen) override;
-  void Attend(Keyboard& keyboard) override;
 
  private:
   void Close(const Screen* screen, bool cleared);  // nullptr: the screen is not known

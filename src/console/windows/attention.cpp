@@ -2,33 +2,17 @@
 
 #include <vector>
 
-#include "console/platform.h"
-
 namespace console::windows {
 
-namespace {
-
-Attention g_attention;
-
-// Without a console in charge, how long a sleep may last before the caller
-// looks again.
-constexpr DWORD kBlindSlice = 20;
-
-}  // namespace
-
-void SetAttention(const Attention& attention) { g_attention = attention; }
-
-const Attention& CurrentAttention() { return g_attention; }
-
 int SleepUntil(std::span<const HANDLE> handles, bool input, DWORD timeout_ms) {
+  const Wakers& wakers = Attention<Wakers>::Current();
   std::vector<HANDLE> all(handles.begin(), handles.end());
-  if (g_attention.wake != nullptr) {
-    all.push_back(g_attention.wake);
-  } else if (timeout_ms > kBlindSlice) {
-    timeout_ms = kBlindSlice;
-  }
-  if (input && g_attention.input != nullptr) all.push_back(g_attention.input);
-  if (g_attention.timer != nullptr) all.push_back(g_attention.timer);
+  const int limit =
+      SleepLimit(timeout_ms == INFINITE ? -1 : static_cast<int>(timeout_ms), wakers.wake != nullptr);
+  timeout_ms = limit < 0 ? INFINITE : static_cast<DWORD>(limit);
+  if (wakers.wake != nullptr) all.push_back(wakers.wake);
+  if (input && wakers.input != nullptr) all.push_back(wakers.input);
+  if (wakers.timer != nullptr) all.push_back(wakers.timer);
   if (all.empty()) {
     Sleep(timeout_ms);
     return -1;
@@ -44,8 +28,8 @@ int SleepUntil(std::span<const HANDLE> handles, bool input, DWORD timeout_ms) {
 }
 
 int AwaitOutside(std::span<const HANDLE> handles, DWORD timeout_ms) {
-  const int woke = SleepUntil(handles, platform::KeyboardHasRoom(), timeout_ms);
-  platform::Attend();
+  int woke = -1;
+  console::AwaitOutside([&](bool input) { woke = SleepUntil(handles, input, timeout_ms); });
   return woke;
 }
 

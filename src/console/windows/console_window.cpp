@@ -51,7 +51,7 @@ std::string SizeText(int columns, int rows) { return std::to_string(columns) + "
 
 }  // namespace
 
-struct ConsoleWindow::Impl {
+struct ConsoleWindow::Impl : Console::Hooks {
   HANDLE in = nullptr;
   HANDLE out = nullptr;
   ControlRelay::ConsoleModes users;  // as the program found them
@@ -303,15 +303,19 @@ struct ConsoleWindow::Impl {
 
   // ---- Events and input ----
 
-  // The work of the control events that came since last time.
-  void HandleEvents() {
+  // The work of the control events that came since last time. (Input
+  // never needs asking for again.)
+  bool HandleEvents() override {
     const ControlRelay::Events events = relay->Take();
     if (events.end != 0) throw ProgramEnd{0, events.end, {}};
     ctrl_c += events.ctrl_c;
     // While lent the size is the child's business; it is looked at on the
     // way back.
     if (!lent) CheckSize();
+    return false;
   }
+
+  void Show(const Screen& screen) override { Paint(screen); }
 
   void Paint(const Screen& screen) {
     last_screen = &screen;
@@ -347,26 +351,16 @@ struct ConsoleWindow::Impl {
     }
     if (record.EventType != KEY_EVENT) return;
     const KeyPress press = TranslateKeyEvent(record.Event.KeyEvent);
-    if (press.is_break) {
-      keyboard.SetBreak();
-      return;
-    }
-    // Keys typed while only the too-small notice shows are not acted on:
-    // the user cannot see what they would do. A break still counts.
-    if (press.key.empty() || too_small) return;
-    for (int i = std::max<int>(1, record.Event.KeyEvent.wRepeatCount); i > 0 && !keyboard.Full(); --i) {
-      keyboard.Push(press.key);
-    }
+    DeliverKey(keyboard, press.key, press.is_break, too_small,
+               std::max<int>(1, record.Event.KeyEvent.wRepeatCount));
   }
 
   // Moves input that is there into the keyboard, reading the console only
   // while the keyboard has room for what is read: the console's input
   // buffer keeps the rest. It is read again only once half the keyboard is
   // free, so that under a stream of input each read brings many keys.
-  void Pump(Keyboard& keyboard) {
-    for (; ctrl_c > 0 && !keyboard.Full(); --ctrl_c) {
-      if (!too_small) keyboard.Push("\x03");
-    }
+  void Pump(Keyboard& keyboard, bool /*readable*/) override {
+    for (; ctrl_c > 0 && !keyboard.Full(); --ctrl_c) DeliverKey(keyboard, "\x03", false, too_small);
     for (int reads = 0; reads < kMaxReadsAtOnce && keyboard.Size() <= Keyboard::kCapacity / 2; ++reads) {
       DWORD waiting = 0;
       if (!GetNumberOfConsoleInputEvents(in, &waiting)) Gone();
@@ -378,6 +372,24 @@ struct ConsoleWindow::Impl {
       if (!ReadConsoleInputW(in, records, want, &got)) Gone();
       for (DWORD i = 0; i < got; ++i) Deliver(records[i], keyboard);
     }
+  }
+
+  bool SleepForInput(const Screen& screen) override {
+    HANDLE handles[3] = {in, relay->wake_event(), timer.get()};
+    // The blink's next half is drawn here, and the wait goes on: the screen
+    // is the same, so only its blinking cells change, and nothing else needs
+    // looking at (a resize comes as input).
+    while (WaitForMultipleObjects(blink_running ? 3 : 2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 2) {
+      Paint(screen);
+    }
+    return false;  // whatever woke it, the input is asked for as it stands
+  }
+
+  bool IsLent() const override { return lent; }
+
+  // A blinking cell's next half is due meanwhile.
+  void WhileBusy() override {
+    if (!lent && blink_running && last_screen != nullptr) Paint(*last_screen);
   }
 
   // Where the child left the cursor: output below the screen's last row
@@ -394,6 +406,7 @@ struct ConsoleWindow::Impl {
 
 ConsoleWindow::ConsoleWindow() : impl_(std::make_unique<Impl>()) {
   Impl& w = *impl_;
+  Drive(w);
   w.ReadUsers();
   w.MakeBigEnough();
   w.relay.emplace();
@@ -408,7 +421,7 @@ ConsoleWindow::~ConsoleWindow() {
   if (!impl_->closed) Close(nullptr);
 }
 
-void ConsoleWindow::Close(const Screen& screen) { Close(&screen); }
+void ConsoleWindow::Close(const Screen& screen, bool /*cleared*/) { Close(&screen); }
 
 void ConsoleWindow::Close(const Screen* screen) {
   Impl& w = *impl_;
@@ -433,41 +446,6 @@ void ConsoleWindow::Close(const Screen* screen) {
 
 void ConsoleWindow::Bind(Keyboard& keyboard) { impl_->relay->BreakInto(&keyboard); }
 
-void ConsoleWindow::Flush(const Screen& screen) {
-  Impl& w = *impl_;
-  w.HandleEvents();
-  w.Paint(screen);
-}
-
-void ConsoleWindow::Collect(Keyboard& keyboard) {
-  Impl& w = *impl_;
-  w.HandleEvents();
-  w.Pump(keyboard);
-}
-
-void ConsoleWindow::Wait(Keyboard& keyboard, const Screen& screen) {
-  Impl& w = *impl_;
-  // A break already pending is no news: the program keeps polling until a
-  // key comes, and must sleep meanwhile.
-  const bool had_break = keyboard.BreakPending();
-  w.HandleEvents();
-  w.Paint(screen);
-  w.Pump(keyboard);
-  if (!keyboard.Empty() || (keyboard.BreakPending() && !had_break)) return;
-
-  HANDLE handles[3] = {w.in, w.relay->wake_event(), w.timer.get()};
-  // The blink's next half is drawn here, and the wait goes on: the screen
-  // is the same, so only its blinking cells change, and nothing else needs
-  // looking at (a resize comes as input).
-  while (WaitForMultipleObjects(w.blink_running ? 3 : 2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 2) {
-    w.Paint(screen);
-  }
-  // Whatever woke us: a control event, input, or the blink's next half.
-  w.HandleEvents();
-  w.Paint(screen);
-  w.Pump(keyboard);
-}
-
 void ConsoleWindow::Lend(const Screen& screen) {
   Impl& w = *impl_;
   Flush(screen);
@@ -477,15 +455,6 @@ void ConsoleWindow::Lend(const Screen& screen) {
   w.lent = true;
   // The user's modes; the code pages stay the disk's.
   SetConsoleMode(w.in, w.users.in_mode);
-}
-
-void ConsoleWindow::Attend(Keyboard& keyboard) {
-  Impl& w = *impl_;
-  w.HandleEvents();
-  if (w.lent) return;
-  w.Pump(keyboard);
-  // A blinking cell's next half is due meanwhile.
-  if (w.blink_running && w.last_screen != nullptr) w.Paint(*w.last_screen);
 }
 
 void ConsoleWindow::Reclaim(const Screen& screen) {

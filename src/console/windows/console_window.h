@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "console/backend.h"
+#include "console/platform.h"
 
 namespace console::windows {
 
-class ConsoleWindow : public Backend {
+class ConsoleWindow : public platform::Console {
  public:
   // Takes the console: its window made at least 80 x 25 where the console
   // allows that (the user's scrollback kept above the program's screen),
@@ -26,16 +26,13 @@ class ConsoleWindow : public Backend {
   // Gives the console back as it was (modes, code pages, cursor, the
   // buffer's and window's sizes), the screen as the program left it and
   // the cursor at the output position (or, when the end came while a child
-  // had the console, where the child left it).
-  void Close(const Screen& screen);
+  // had the console, where the child left it). The console has no colours
+  // of its own to be cleared in: `cleared` changes nothing.
+  void Close(const Screen& screen, bool cleared = false) override;
 
   void Bind(Keyboard& keyboard) override;
-  void Flush(const Screen& screen) override;
-  void Collect(Keyboard& keyboard) override;
-  void Wait(Keyboard& keyboard, const Screen& screen) override;
   void Lend(const Screen& screen) override;
   void Reclaim(const Screen& screen) override;
-  void Attend(Keyboard& keyboard) override;
 
   // How long a blinking cell's text stays on, and off.
   static constexpr int kBlinkHalfPeriodMs = 270;

@@ -1,5 +1,5 @@
 // The printer on Windows: a device (PRN, LPT1, a \\server\printer share) or
-// a file, or a print command run through COMSPEC. Neither ever blocks the
+// a file, and the pipe to a print command run through COMSPEC. Neither ever blocks the
 // program: every write is overlapped and waited for while attending to the
 // user, and a printer that takes nothing for the time-out is not ready.
 #include <algorithm>
@@ -24,11 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using windows::UniqueHandle;
 
-constexpr char kHint[] = "set TORVANEL_PRINTER";
-
-// What a print command says on its standard output and error is kept, up
-// to this much, instead of landing on the program's screen.
-constexpr std::size_t kCaptureMax = 4096;
+constexpr const char* kHint = kPrinterHint;
 
 // Bytes are handed over in pieces of at most this many, each with the
 // whole time-out to be taken: a slow printer is not one that is not ready.
@@ -191,72 +187,77 @@ std::string ExitCodeText(DWORD code) {
   return hex;
 }
 
-// "|command": the bytes of one job go to a command's standard input,
-// run through COMSPEC /C. The command has a console of its own that is
-// never shown, its output is kept apart from the screen, and it must end
-// within the time-out once its input is closed.
-class PipePrinter : public Printer {
+// A print command run through COMSPEC /C. The command has a console of
+// its own that is never shown.
+class InterpreterPipe : public ChildPipe {
  public:
-  PipePrinter(std::string command, std::chrono::milliseconds patience)
-      : command_(std::move(command)), patience_(patience) {}
-  ~PipePrinter() override { Abandon(); }
-  void Send(std::string_view bytes) override {
-    if (ended_early_) return;
-    if (!child_.started()) Start();
-    const DWORD error =
-        WriteWaiting(input_.get(), bytes, patience_, read_ ? read_->event() : nullptr, [this] { Collect(); });
-    if (error == 0) return;
-    if (error == WAIT_TIMEOUT) {
-      Abandon();
-      FailJob("not ready: it took nothing for " + Duration(patience_));
-    }
-    // A command that has stopped reading has ended or is about to: whether
-    // it took the job is its exit status, whenever it stopped reading; the
-    // rest of the job is not sent. Any other write failure fails the job.
-    if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE) {
-      Abandon();
-      windows::FailWithSystemError("print command", error, kHint);
-    }
-    Close();
-    ended_early_ = true;
-  }
-  void Finish() override {
-    ended_early_ = false;
-    if (child_.started()) Close();
-  }
-  void Abandon() override {
-    read_.reset();
-    input_.reset();
-    output_.reset();
-    child_.End();
-  }
+  ~InterpreterPipe() override { End(); }
 
- private:
-  void Start() {
-    std::string interpreter = Setting("COMSPEC").value_or("");
-    interpreter.erase(0, interpreter.find_first_not_of(" \t"));
+  void Start(const std::string& command) override {
+    const std::string interpreter = InterpreterSetting().value_or("");
     if (interpreter.empty()) Fail("print command: COMSPEC is not set (it names the command interpreter)");
     UniqueHandle child_input, child_output;
     if (!MakePipe(input_, child_input, true) || !MakePipe(output_, child_output, false)) {
-      const DWORD error = GetLastError();
-      Abandon();
-      windows::FailWithSystemError("print command", error);
+      windows::FailWithSystemError("print command", GetLastError());
     }
     captured_.clear();
     const std::wstring program = windows::FindProgram(windows::Widen(interpreter));
     // The command in quotes: cmd.exe takes away the outer pair and runs
     // what is inside as it stands, whatever quotes it holds.
     if (program.empty() ||
-        !child_.Start(program, L"\"" + program + L"\" /C \"" + windows::Widen(command_) + L"\"",
+        !child_.Start(program, L"\"" + program + L"\" /C \"" + windows::Widen(command) + L"\"",
                       {child_input.get(), child_output.get(), /*hidden_console=*/true})) {
-      const DWORD error = GetLastError();
-      Abandon();
-      windows::FailWithSystemError("print command: " + Shown(interpreter), error, "set COMSPEC");
+      windows::FailWithSystemError("print command: " + Shown(interpreter), GetLastError(), "set COMSPEC");
     }
     read_.emplace(output_.get());
     Read();
   }
 
+  bool started() const override { return child_.started(); }
+
+  Sent Send(std::string_view bytes, std::chrono::milliseconds patience) override {
+    const DWORD error =
+        WriteWaiting(input_.get(), bytes, patience, read_ ? read_->event() : nullptr, [this] { Collect(); });
+    if (error == 0) return Sent::kAll;
+    if (error == WAIT_TIMEOUT) return Sent::kNotTaken;
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) return Sent::kClosed;
+    windows::FailWithSystemError("print command", error, kHint);
+  }
+
+  void CloseInput() override { input_.reset(); }
+
+  bool AwaitEnd(Clock::time_point deadline) override {
+    while (WaitForSingleObject(child_.process(), 0) != WAIT_OBJECT_0) {
+      if (Clock::now() >= deadline) return false;
+      const HANDLE handles[2] = {child_.process(), read_ ? read_->event() : nullptr};
+      if (windows::AwaitOutside(std::span(handles, read_ ? 2 : 1), MillisecondsLeft(deadline)) == 1)
+        Collect();
+    }
+    return true;
+  }
+
+  std::string Reap() override {
+    DWORD code = 0;
+    GetExitCodeProcess(child_.process(), &code);
+    // What it said last is there already; what something it left running
+    // may still say is not waited for.
+    Collect();
+    read_.reset();
+    output_.reset();
+    child_.Release();
+    return code != 0 ? "exited with status " + ExitCodeText(code) : "";
+  }
+
+  void End() override {
+    read_.reset();
+    input_.reset();
+    output_.reset();
+    child_.End();
+  }
+
+  const std::string& said() const override { return captured_; }
+
+ private:
   // Starts reading what the command says, and keeps what comes at once.
   void Read() {
     while (read_ && !read_->pending()) {
@@ -291,56 +292,23 @@ class PipePrinter : public Printer {
     Read();
   }
 
-  // Closes the command's input and waits for it to end; fails unless it
-  // succeeded. A command that does not end within the time-out is ended.
-  void Close() {
-    input_.reset();
-    const auto deadline = Clock::now() + patience_;
-    while (WaitForSingleObject(child_.process(), 0) != WAIT_OBJECT_0) {
-      if (Clock::now() >= deadline) {
-        Abandon();
-        FailJob("not ready: it had not ended " + Duration(patience_) + " after the job");
-      }
-      const HANDLE handles[2] = {child_.process(), read_ ? read_->event() : nullptr};
-      if (windows::AwaitOutside(std::span(handles, read_ ? 2 : 1), MillisecondsLeft(deadline)) == 1)
-        Collect();
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(child_.process(), &code);
-    // What it said last is there already; what something it left running
-    // may still say is not waited for.
-    Collect();
-    read_.reset();
-    output_.reset();
-    child_.Release();
-    if (code != 0) FailJob("exited with status " + ExitCodeText(code));
-  }
-
-  // The job failed: what the command said comes with the failure. (The
-  // command itself is not repeated: the setting may hold what is nobody
-  // else's business.)
-  [[noreturn]] void FailJob(const std::string& why) {
-    Fail("print command: " + why + " (" + kHint + ")", Excerpt(captured_));
-  }
-
-  std::string command_;
-  std::chrono::milliseconds patience_;
   windows::Child child_;
   UniqueHandle input_;
   UniqueHandle output_;
   char buffer_[4096];
   std::optional<Overlapped> read_;  // while the command's output is read; after buffer_, which it fills
-  bool ended_early_ = false;        // the command ended before the job did
   std::string captured_;            // what it said on its output and error
 };
 
 }  // namespace
 
-std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout) {
-  const std::string setting = Setting("TORVANEL_PRINTER").value_or("");
-  if (setting.empty()) return std::make_unique<DevicePrinter>("PRN", false, timeout);
-  if (setting[0] == '|') return std::make_unique<PipePrinter>(setting.substr(1), timeout);
-  return std::make_unique<DevicePrinter>(setting, true, timeout);
+std::unique_ptr<Printer> OpenPrinterPath(const std::string& path, bool create,
+                                         std::chrono::milliseconds patience) {
+  return std::make_unique<DevicePrinter>(path, create, patience);
 }
+
+const char* DefaultPrinterPath() { return "PRN"; }
+
+std::unique_ptr<ChildPipe> MakeChildPipe() { return std::make_unique<InterpreterPipe>(); }
 
 }  // namespace console::platform

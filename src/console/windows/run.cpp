@@ -12,7 +12,6 @@
 #include "console/failure.h"
 #include "console/platform.h"
 #include "console/program.h"
-#include "console/session.h"
 #include "console/windows/cells.h"
 #include "console/windows/console_window.h"
 #include "console/windows/control_relay.h"
@@ -20,17 +19,9 @@
 
 namespace console {
 
-using windows::ConsoleWindow;
-using windows::ControlRelay;
 using windows::UniqueHandle;
 
 namespace {
-
-void Tell(std::string_view program, std::string_view context, const Failure& failure) {
-  const std::string text = Told(program, context, failure);
-  std::string reason;
-  if (!text.empty()) WriteStandard(stderr, text, reason);
-}
 
 // A console window made for this program alone (its only process is this
 // one) closes when the program ends, as when it was started from Explorer:
@@ -136,33 +127,16 @@ bool PrintCells(const Screen::Memory& cells, std::string& reason) {
   return true;
 }
 
-int RunOnConsole(std::string_view program, std::string_view context, const std::function<void()>& body) {
-  std::unique_ptr<ConsoleWindow> window;
-  try {
-    window = std::make_unique<ConsoleWindow>();
-  } catch (const Failure& refusal) {
-    Tell(program, context, refusal);
-    return 2;
-  }
-  ProgramEnd end;
-  {
-    Session session(*window);
-    try {
-      end = session.Run(body).value_or(ProgramEnd{});
-    } catch (const Failure& failure) {
-      end = ProgramEnd{1, 0, failure};
-    }
-    window->Close(session.screen());
-  }
-  window.reset();
-  // Once the console is the user's again.
-  Tell(program, context, end.failure);
-  if (end.signal != 0) ControlRelay::EndAsByControl();
-  return end.status;
-}
-
 void ChangeDirectory(const std::string& dir) {
   if (!SetCurrentDirectoryW(windows::Widen(dir).c_str())) Fail(windows::SystemReason(GetLastError()));
 }
 
 }  // namespace console
+
+namespace console::platform {
+
+std::unique_ptr<Console> TakeConsole() { return std::make_unique<windows::ConsoleWindow>(); }
+
+void EndBySignal(int /*signal*/) { windows::ControlRelay::EndAsByControl(); }
+
+}  // namespace console::platform

@@ -1,0 +1,89 @@
+// The printer that TORVANEL_PRINTER names, and the print command: the bytes
+// of one job go to a command's standard input, through a pipe to a child
+// that the system provides (platform.h). The command's output is kept
+// apart from the screen, and it must end within the time-out once its
+// input is closed.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "console/failure.h"
+#include "console/platform.h"
+
+namespace console {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class PipePrinter : public Printer {
+ public:
+  PipePrinter(std::string command, std::chrono::milliseconds patience)
+      : command_(std::move(command)), patience_(patience), pipe_(platform::MakeChildPipe()) {}
+  ~PipePrinter() override { Abandon(); }
+
+  void Send(std::string_view bytes) override {
+    if (ended_early_) return;
+    try {
+      if (!pipe_->started()) pipe_->Start(command_);
+      switch (pipe_->Send(bytes, patience_)) {
+        case platform::ChildPipe::Sent::kAll: return;
+        case platform::ChildPipe::Sent::kNotTaken:
+          FailJob("not ready: it took nothing for " + Duration(patience_));
+        case platform::ChildPipe::Sent::kClosed: break;
+      }
+    } catch (const Failure&) {
+      // The job is over: nothing more is sent, and the command is ended.
+      Abandon();
+      throw;
+    }
+    // A command that has stopped reading has ended or is about to: whether
+    // it took the job is its exit status, whenever it stopped reading; the
+    // rest of the job is not sent.
+    Close();
+    ended_early_ = true;
+  }
+
+  void Finish() override {
+    ended_early_ = false;
+    if (pipe_->started()) Close();
+  }
+
+  void Abandon() override { pipe_->End(); }
+
+ private:
+  // Closes the command's input and waits for it to end; fails unless it
+  // succeeded. A command that does not end within the time-out is ended.
+  void Close() {
+    pipe_->CloseInput();
+    if (!pipe_->AwaitEnd(Clock::now() + patience_)) {
+      Abandon();
+      FailJob("not ready: it had not ended " + Duration(patience_) + " after the job");
+    }
+    const std::string why = pipe_->Reap();
+    if (!why.empty()) FailJob(why);
+  }
+
+  // The job failed: what the command said comes with the failure. (The
+  // command itself is not repeated: the setting may hold what is nobody
+  // else's business.)
+  [[noreturn]] void FailJob(const std::string& why) {
+    Fail("print command: " + why + " (" + kPrinterHint + ")", Excerpt(pipe_->said()));
+  }
+
+  std::string command_;
+  std::chrono::milliseconds patience_;
+  std::unique_ptr<platform::ChildPipe> pipe_;
+  bool ended_early_ = false;  // the command ended before the job did
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout) {
+  const std::string setting = platform::Setting("TORVANEL_PRINTER").value_or("");
+  if (setting.empty()) return platform::OpenPrinterPath(platform::DefaultPrinterPath(), false, timeout);
+  if (setting[0] == '|') return std::make_unique<PipePrinter>(setting.substr(1), timeout);
+  return platform::OpenPrinterPath(setting, true, timeout);
+}
+
+}  // namespace console
