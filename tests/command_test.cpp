@@ -146,7 +146,8 @@ TEST_F(CommandTest, UnknownCommandIsReported) {
 }
 
 // An argument echoed in a message is quoted, each control character in it
-// (every C0 byte, DEL) shown as a backslash and three octal digits: no
+// (every C0 byte, DEL, a C1 control as a byte or in UTF-8) and each byte
+// that is no UTF-8 text shown as a backslash and three octal digits: no
 // argument sends the terminal a sequence. Text, UTF-8 included, is kept.
 TEST_F(CommandTest, ArgumentsInMessagesShowEveryControlInOctal) {
   std::string controls, controls_shown, text;
@@ -162,6 +163,12 @@ TEST_F(CommandTest, ArgumentsInMessagesShowEveryControlInOctal) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {controls, controls_shown},
       {text + "caf\xc3\xa9 \xe2\x94\x80", text + "caf\xc3\xa9 \xe2\x94\x80"},
+      {"\x9b"
+       "2J\xc2\x9b"
+       "2J\xc2\x9d"
+       "0;x\x07",
+       "\\2332J\\302\\2332J\\302\\2350;x\\007"},
+      {"\xff\xc3(", "\\377\\303("},
   };
   for (const auto& [argument, shown] : cases) {
     const Outcome outcome = RunInterpreter({argument, "x"});
