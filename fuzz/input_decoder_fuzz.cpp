@@ -3,13 +3,14 @@
 // beginnings of others, one a control sequence of its own). Every decoded
 // key is one byte (never 0) or code 0 and a scan code, a
 // break carries no key, the decoder never holds more than a short
-// sequence's bytes, and once the Esc wait is over nothing is left waiting
-// for time.
+// sequence's bytes, once the Esc wait is over nothing is left waiting
+// for time, and a printable key typed then comes out as itself, alone.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "console/input_decoder.h"
@@ -34,6 +35,20 @@ void Drain(InputDecoder& decoder) {
     }
   }
   Check(!decoder.HasEvents());
+}
+
+// Lets the Esc wait after the last byte pass, then types a printable key:
+// it must come out as itself, alone, with nothing left waiting.
+void TypeAfterTheWait(InputDecoder& decoder, InputDecoder::TimePoint& now, std::chrono::milliseconds wait,
+                      char key) {
+  now += wait;
+  decoder.Expire(now);
+  Check(!decoder.Deadline());
+  Drain(decoder);
+  decoder.Feed(std::string(1, key), now);
+  InputDecoder::Event event;
+  Check(decoder.Next(event) && !event.is_break && event.key == std::string(1, key));
+  Check(!decoder.HasEvents() && !decoder.Deadline());
 }
 
 }  // namespace
@@ -64,10 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (const auto deadline = decoder.Deadline()) Check(*deadline > now);
     }
     if (input.ConsumeBool()) Drain(decoder);
+    if (input.ConsumeIntegralInRange<int>(0, 7) == 0) {
+      TypeAfterTheWait(decoder, now, wait, input.ConsumeIntegralInRange<char>(' ', '~'));
+    }
   }
   now += wait + std::chrono::milliseconds(1);
   decoder.Expire(now);
   if (const auto deadline = decoder.Deadline()) Check(*deadline > now);
   Drain(decoder);
+  TypeAfterTheWait(decoder, now, wait, 'k');
   return 0;
 }

@@ -285,6 +285,45 @@ TEST_P(PrintCommandStopsReading, ItsExitStatusDecidesAndTheErrorScreenComesUp) {
 
 INSTANTIATE_TEST_SUITE_P(, PrintCommandStopsReading, ::testing::Values(0, 3));
 
+// What a failing print command said follows the reason: its first five
+// lines that are not blank (then "..." when more follow), each cut to 160
+// characters, however many bytes each takes.
+TEST(PrintCommandThatFails, WhatItSaidFollowsInFiveLinesOf160Characters) {
+  TempDir dir;
+  testing_support::Watchdog watchdog;
+  ScopedEnv printer("TORVANEL_PRINTER", "|cat >/dev/null; cat said; exit 3");
+  std::string wide;
+  for (int i = 0; i < 161; ++i) wide += "\xc3\xa9";
+  const std::string x160(160, 'x');
+  struct Case {
+    const char* name;
+    std::string said, shown;
+  };
+  const Case cases[] = {
+      {"five lines and blank ones", "one\n\n  \ntwo\tthree \n4\n5\n\n6\r\n\n", "one\ntwo three\n4\n5\n6\n"},
+      {"six lines, long ones cut", "one\n\n" + x160 + "y\n" + wide + "\n4\n5\n6\n",
+       "one\n" + x160 + "\n" + wide.substr(0, 320) + "\n4\n5\n...\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("said", c.said);
+    VirtualConsole vc;
+    const RunResult r = RunProgram(vc, [] {
+      try {
+        PrintText("a line");
+        EndPrintLine();
+        WriteText("printed");  // ends the job
+      } catch (const Failure& failure) {
+        ReportFailure(failure);
+        app::ErrorScreen();
+      }
+    });
+    ExpectErrorScreen(r);
+    EXPECT_EQ(r.failure.what, "print command: exited with status 3 (set TORVANEL_PRINTER)");
+    EXPECT_EQ(r.failure.details, c.shown);
+  }
+}
+
 // A printer that takes nothing, and a print command that never ends, are
 // not ready once the printer's time-out has passed: the job fails, the
 // command is ended, and what a print command says on its output and error

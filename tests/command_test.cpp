@@ -145,6 +145,39 @@ TEST_F(CommandTest, UnknownCommandIsReported) {
   EXPECT_EQ(outcome.err, "Bad command or file name\n");
 }
 
+// An argument echoed in a message is quoted, each control character in it
+// (every C0 byte, DEL, a C1 control as a byte or in UTF-8) and each byte
+// that is no UTF-8 text shown as a backslash and three octal digits: no
+// argument sends the terminal a sequence. Text, UTF-8 included, is kept.
+TEST_F(CommandTest, ArgumentsInMessagesShowEveryControlInOctal) {
+  std::string controls, controls_shown, text;
+  for (int byte = 1; byte < 128; ++byte) {
+    if (byte >= 32 && byte < 127) {
+      text += static_cast<char>(byte);
+      continue;
+    }
+    controls += static_cast<char>(byte);
+    controls_shown += {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                       static_cast<char>('0' + (byte & 7))};
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {controls, controls_shown},
+      {text + "caf\xc3\xa9 \xe2\x94\x80", text + "caf\xc3\xa9 \xe2\x94\x80"},
+      {"\x9b"
+       "2J\xc2\x9b"
+       "2J\xc2\x9d"
+       "0;x\x07",
+       "\\2332J\\302\\2332J\\302\\2350;x\\007"},
+      {"\xff\xc3(", "\\377\\303("},
+  };
+  for (const auto& [argument, shown] : cases) {
+    const Outcome outcome = RunInterpreter({argument, "x"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "torvanel-command: expected /C, not '" + shown +
+                               "'\nTry 'torvanel-command --help' for more information.\n");
+  }
+}
+
 TEST_F(CommandTest, WrongUsageGivesStatusTwo) {
   const std::vector<std::vector<std::string>> wrong = {
       {}, {"/C"}, {"3 c:\\x"}, {"/K", "3 c:\\x"}, {"/C", "3", "c:\\x"}};

@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace console {
 // Failures show a key as its bytes in hexadecimal, a break as "break".
@@ -37,6 +44,12 @@ const InputDecoder::TimePoint kStart{};
 Event K(Key key) { return {false, std::move(key)}; }
 Event Ext(int scan) { return K(Key{'\0', static_cast<char>(scan)}); }
 const Event kBreak{true, {}};
+
+std::string Shown(const std::vector<Event>& events) {
+  std::ostringstream os;
+  for (const Event& event : events) console::PrintTo(event, &os);
+  return os.str();
+}
 
 std::vector<Event> Drain(InputDecoder& decoder) {
   std::vector<Event> events;
@@ -189,6 +202,22 @@ const std::vector<Case>& Cases() {
       {"over-long csi broken by a control byte", Esc("[") + std::string(40, '1') + "\r3", {K("\r"), K("3")}},
       {"x10 mouse report dropped whole", Esc("[M") + " 1!" + Esc("[M") + "\xe0\xff\x9c" + "k", {K("k")}},
       {"x10 mouse report cut short dropped", Esc("[M 1"), {}},
+      // Too long for any key: skipped through its parameters and
+      // intermediates to its final byte (any of 0x40 to 0x7E); a control
+      // byte or an Esc breaks it off and counts.
+      {"over-long csi with intermediates ends at its final",
+       Esc("[") + std::string(40, '1') + " !/q" + "k" + Esc("[") + std::string(40, ' ') + "@m",
+       {K("k"), K("m")}},
+      {"over-long csi ends at @ and at ~",
+       Esc("[") + std::string(40, ';') + "@k" + Esc("[") + std::string(40, '9') + "~m",
+       {K("k"), K("m")}},
+      {"over-long csi broken off by a sequence",
+       Esc("[") + std::string(40, '1') + Esc("[A") + "k",
+       {Ext(72), K("k")}},
+      {"over-long ss3, c1 csi and alt csi skipped",
+       Esc("O") + std::string(40, '1') + "Pk" + "\x9b" + std::string(40, '2') + "~m" + Esc("\x1b[") +
+           std::string(40, '3') + "Aq",
+       {K("k"), K("m"), K("q")}},
       // Terminal strings (each kind with each ending is in its own test).
       {"colour reply", Esc("]11;rgb:0000/0000/0000") + Esc("\\") + "k", {K("k")}},
       {"setting reply", Esc("P1$r0;1m") + Esc("\\") + Esc("P>|term(1.0)") + Esc("\\") + "k", {K("k")}},
@@ -200,6 +229,17 @@ const std::vector<Case>& Cases() {
            "b\a") +
            "k",
        {kBreak, K("k")}},
+      // A byte 0x9C that continues a UTF-8 character of any length is text;
+      // after a character is complete or broken off (or alone), it is ST.
+      {"0x9c continuing characters of two, three and four bytes is text",
+       Esc("]2;\xd0\x9c 1\xe2\x80\x9c 2\xe2\x9c\x9c 3\xf0\x9f\x98\x9c 4\a") + "k",
+       {K("k")}},
+      {"0x9c after a character broken off ends the string",
+       Esc("]2;\xe2\x80") + "x\x9c" + "k" + Esc("]2;\xf0\x9f") + "\xc3\x9c\x9c" + "m",
+       {K("k"), K("m")}},
+      {"a string ended within a character leaves the next string's st an end",
+       Esc("]2;\xe2\a") + Esc("]2;\x9c") + "k" + Esc("P\xf0\x9f\x18") + "\x9d\x9c" + "m",
+       {K("k"), K("m")}},
       {"string cut short dropped", Esc("]2;title 123"), {}},
       {"string cut short at its esc dropped", Esc("]2;title 123\x1b"), {}},
       // Esc and a string's introducer with nothing after it: the Alt key.
@@ -478,6 +518,84 @@ TEST(InputDecoder, KeysTheDescriptionListsComeFirst) {
   }
   // Without the description, st's numeric Delete reads as F1.
   EXPECT_EQ(DecodeWhole(Esc("[P")), std::vector<Event>{Ext(59)});
+}
+
+// After any bytes whatsoever, once the Esc wait after the last of them has
+// passed, the next printable key comes out as itself, and alone: nothing
+// the bytes began (a sequence, a string, a character, a skipped sequence)
+// is still waiting or swallows it. The bytes: every beginning of the
+// table's cases and of the fuzzing seeds, and many generated from the
+// bytes that matter to the decoder, fed in pieces within the wait, with
+// and without a terminal's description, the wait asked for or not.
+TEST(InputDecoder, AfterAnyBytesAndTheWaitAPrintableKeyIsItself) {
+  std::vector<std::string> inputs;
+  for (const Case& c : Cases()) {
+    for (std::size_t n = 1; n <= c.bytes.size(); ++n) inputs.push_back(c.bytes.substr(0, n));
+  }
+  std::vector<std::filesystem::path> seeds;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(testing_support::BuildTreePath(TORVANEL_DECODER_CORPUS))) {
+    seeds.push_back(entry.path());
+  }
+  std::sort(seeds.begin(), seeds.end());
+  ASSERT_FALSE(seeds.empty());
+  for (const std::filesystem::path& seed : seeds) {
+    std::ifstream file(seed, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty()) << seed;
+    for (std::size_t n = 1; n <= bytes.size(); ++n) inputs.push_back(bytes.substr(0, n));
+  }
+  // The classes of bytes the decoder tells apart, each as likely.
+  const std::string classes = std::string("\x1b[O]PX_^\\M1;? $~A@u\a\x18\x1a\x1c\r\x7f") + '\0' +
+                              "\x9b\x9d\x90\x8f\x9c\xc2\xc3\xe2\xf0\x80\x9f\xbf\xff" + "x";
+  std::mt19937 random(24);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes;
+    const std::size_t length = 1 + pick(80);
+    while (bytes.size() < length) bytes += classes[pick(classes.size())];
+    inputs.push_back(bytes);
+  }
+  const std::vector<console::DescribedKey> described = {{"\x1b[P", console::keys::kDel, 0},
+                                                        {"\x1b[4h", console::keys::kIns, 0},
+                                                        {"\x1bOP", console::keys::kF1, 0}};
+  constexpr auto kWait = 30ms;
+  int failures = 0;
+  for (const std::string& bytes : inputs) {
+    const bool with_description = pick(2) == 1;
+    const char key = static_cast<char>(' ' + pick(95));
+    std::vector<std::size_t> pieces;  // fed in pieces, each within the wait
+    for (std::size_t fed = 0; fed < bytes.size(); fed += pieces.back()) pieces.push_back(1 + pick(8));
+    // What came out before the key and with it, the wait asked for first
+    // or left for the key's own read to decide.
+    const auto decode = [&](bool ask_for_the_wait) {
+      InputDecoder decoder(kWait, with_description ? described : std::vector<console::DescribedKey>{});
+      auto now = kStart;
+      std::size_t at = 0;
+      for (std::size_t piece : pieces) {
+        decoder.Feed(bytes.substr(at, piece), now);
+        at += piece;
+        now += std::chrono::milliseconds(static_cast<int>(piece * 3));
+      }
+      now += kWait;
+      if (ask_for_the_wait) decoder.Expire(now);
+      std::vector<Event> before = Drain(decoder);
+      decoder.Feed(std::string(1, key), now);
+      return std::pair{before, Drain(decoder)};
+    };
+    const auto [before, with_key] = decode(true);
+    auto [unasked, unasked_with_key] = decode(false);
+    unasked.insert(unasked.end(), unasked_with_key.begin(), unasked_with_key.end());
+    std::vector<Event> expected = before;
+    expected.push_back(K(std::string(1, key)));
+    if (with_key != std::vector<Event>{K(std::string(1, key))} || unasked != expected) {
+      ADD_FAILURE() << "after " << testing::PrintToString(bytes)
+                    << (with_description ? " (described keys)" : "") << ", the key '" << key
+                    << "' came out as " << Shown(with_key) << " (the wait asked for), " << Shown(unasked)
+                    << " with what came before it (not asked for)";
+      if (++failures > 5) break;  // a few examples are enough
+    }
+  }
 }
 
 TEST(InputDecoder, NoDeadlineWithoutAPendingEsc) {

@@ -1,5 +1,6 @@
 #include "cli/program.h"
 
+#include "console/failure.h"
 #include "console/program.h"
 
 namespace cli {
@@ -38,21 +39,6 @@ int Print(const std::string& text, const char* program) {
   return Deliver(stdout, stderr, program, text) ? 0 : kWriteError;
 }
 
-std::string Quoted(const std::string& argument) {
-  std::string text = "'";
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      text += '\\';
-      text += static_cast<char>('0' + (byte >> 6));
-      text += static_cast<char>('0' + ((byte >> 3) & 7));
-      text += static_cast<char>('0' + (byte & 7));
-    } else {
-      text += c;
-    }
-  }
-  text += '\'';
-  return text;
-}
+std::string Quoted(const std::string& argument) { return "'" + console::Shown(argument) + "'"; }
 
 }  // namespace cli

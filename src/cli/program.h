@@ -32,8 +32,9 @@ bool Deliver(std::FILE* out, std::FILE* err, const char* program, std::string_vi
 int Print(const std::string& text, const char* program);
 
 // An argument as the messages show it: in single quotes, each control
-// character as a backslash and three octal digits, so that no argument can
-// send the terminal a sequence of its own.
+// character (C0, DEL, and C1 as a byte or in UTF-8) and each byte that is
+// not UTF-8 text as a backslash and three octal digits, so that no argument
+// can send the terminal a sequence of its own.
 std::string Quoted(const std::string& argument);
 
 }  // namespace cli

@@ -3,7 +3,8 @@
 # option, a second argument and a DIR that is missing or not a directory
 # with status 2 before it touches the terminal: everything it writes to the
 # terminal is kept (a pseudo-terminal between it and the pane) and is the
-# message alone, and the terminal's settings stay as they were. --help and
+# message alone, and the terminal's settings stay as they were. A DIR named
+# - is a directory like any other. --help and
 # --version have their usual form; a write error on standard output is
 # status 1 with a message, for each program.
 # Arguments: torvanel-menu, torvanel-command, torvanel-pix.
@@ -56,6 +57,21 @@ for ((i = 0; i < ${#cases[@]}; i += 3)); do
 done
 made=$(find "$E2E_DISK" "$E2E_DIR/other" -mindepth 1)
 [[ -z $made ]] || e2e_fail "files were made: $made"
+
+# ---- A directory named - ----
+
+# "-" is a DIR like any other, not an option: the menu runs in it (and,
+# with no menu picture there, makes an empty one there and ends on the
+# error screen).
+E2E_NAME="command_line (a directory named -)"
+E2E_BIN=$MENU
+mkdir -- "$E2E_DISK/-"
+e2e_start -
+e2e_through_start_screens
+e2e_wait_end 1
+[[ -f $E2E_DISK/-/SCREEN.PIX ]] || e2e_fail "the menu did not run in the directory -"
+[[ -e $E2E_DISK/SCREEN.PIX ]] && e2e_fail "the menu ran in the directory it was started in"
+e2e_stop
 
 # ---- --help and --version ----
 

@@ -51,6 +51,29 @@ class TestResults(unittest.TestCase):
             ],
         )
 
+    def test_every_test_ctest_could_not_run_is_a_failure(self):
+        # A report as ctest writes it (its header counts these as skipped):
+        # a program not found, one never built, a required file missing, a
+        # fixture that failed first; and a time-out
+        path = "build=" + report("not_run.xml")
+        self.assertEqual(run("counts", path), "1 7 2\n")
+        self.assertEqual(
+            run("list", path).splitlines(),
+            [
+                "=== 2 tests skipped:",
+                "  build: skips: none",
+                "  build: disabled: disabled",
+                "=== 7 tests failed:",
+                "  build: not_found: not run: Unable to find executable",
+                "  build: not_built: not run: Unable to find executable",
+                "  build: fails",
+                "  build: needs_missing_file: not run: Required Files Missing",
+                "  build: fixture_fails",
+                "  build: needs_fixture: not run: Fixture dependency failed",
+                "  build: times_out",
+            ],
+        )
+
     def test_nothing_to_list_when_all_passed(self):
         self.assertEqual(run("list"), "")
         self.assertEqual(run("counts"), "0 0 0\n")
