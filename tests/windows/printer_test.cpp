@@ -214,7 +214,8 @@ TEST(Printer, ADeviceThatStopsTakingBytesIsNotReady) {
   PipeDevice device(512, 0, 1024);
   ScopedEnv printer("TORVANEL_PRINTER", device.name().c_str());
   EXPECT_EQ(Print(std::string(20000, 'x')),
-            "printer " + device.name() + ": not ready: it took nothing for 300 milliseconds (set TORVANEL_PRINTER)");
+            "printer " + device.name() +
+                ": not ready: it took nothing for 300 milliseconds (set TORVANEL_PRINTER)");
 }
 
 TEST(Printer, AMissingDeviceIsAFailureSayingWhy) {
