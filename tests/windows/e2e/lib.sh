@@ -85,6 +85,12 @@ win_resize() {
     || win_fail "could not resize the console to $1: $(cat "$E2E_DIR/dump.err")"
 }
 
+# win_break: puts Ctrl+Break into the program's console input.
+win_break() {
+  wine "$WIN_DUMP" "$WIN_PROGRAM" --break 2> "$E2E_DIR/dump.err" \
+    || win_fail "could not send Ctrl+Break: $(cat "$E2E_DIR/dump.err")"
+}
+
 # e2e_screen_text (the POSIX harness's, which its waits use): the
 # console's text, as console-dump.exe reads it; once the program has ended,
 # the pane's. Wine's drawing on the terminal can lag behind the console by

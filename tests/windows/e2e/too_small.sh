@@ -4,12 +4,13 @@
 # screen, and keys typed meanwhile not acted on, Ctrl+C (a control event
 # under Wine, and a key that ends the how-to-use screen) among them. Once
 # the console is large enough the screen is back whole and keys count
-# again.
+# again; Ctrl+Break sent meanwhile ends the program at the next key.
 # Arguments: torvanel-menu.exe, console-dump.exe.
 source "$(dirname "$0")/lib.sh"
 win_init "$1" "$2"
 
 e2e_make_pix
+printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 
 shrink() {
   win_resize 80x24
@@ -48,7 +49,19 @@ win_wait_image
 sleep 1
 e2e_check_running
 win_image_shown || win_fail "the menu changed:"$'\n'"$(cat "$E2E_DIR/differences")"
-win_key_until_end q
+
+# Ctrl+Break still counts: it ends the program at the next key, once keys
+# count again.
+E2E_NAME="too_small (break)"
+shrink
+win_break
+e2e_check_steady 700
+e2e_check_running
+win_resize 80x25
+win_wait_image
+win_key_until_end 1
 e2e_wait_end 0
+e2e_screen_has "$E2E_QUESTION" && win_fail "item 1 was shown"
+e2e_check_stty
 E2E_NAME=too_small
 e2e_pass
