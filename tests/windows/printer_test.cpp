@@ -139,7 +139,9 @@ TEST(Printer, ACommandThatReadsSlowlyButSteadilyIsNeverNotReady) {
   ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("slow 512 50 printed.txt").c_str());
   const std::string rest(64000, 'x');
   EXPECT_EQ(PrintOnceStarted("ORDER FORM", "printed.txt", rest, 3s), "");
-  EXPECT_EQ(ReadFile("printed.txt"), Printed("ORDER FORM" + rest));
+  const std::string printed = ReadFile("printed.txt");
+  EXPECT_EQ(printed.size(), Printed("ORDER FORM" + rest).size());
+  EXPECT_TRUE(printed == Printed("ORDER FORM" + rest));
 }
 
 TEST(Printer, AChattyCommandsOutputIsReadWhileItTakesTheJobAndEnds) {
@@ -149,7 +151,9 @@ TEST(Printer, AChattyCommandsOutputIsReadWhileItTakesTheJobAndEnds) {
   ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("chatty 8192 printed.txt").c_str());
   const std::string form(20000, 'x');
   EXPECT_EQ(Print(form, kLongPatience), "");
-  EXPECT_EQ(ReadFile("printed.txt"), Printed(form));
+  const std::string printed = ReadFile("printed.txt");
+  EXPECT_EQ(printed.size(), Printed(form).size());
+  EXPECT_TRUE(printed == Printed(form));
 }
 
 // A device that a thread of the test serves: a named pipe read `piece`
