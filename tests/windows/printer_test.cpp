@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -39,22 +40,29 @@ std::string HelperCommand(const std::string& arguments) {
   return "|\"" + windows_testing::Setting(windows_testing::PrivateHelper()) + "\" " + arguments;
 }
 
-// Prints `text` and ends the job on the printer TORVANEL_PRINTER names,
-// with the given patience; what failed, or "".
-std::string Print(const std::string& text, std::chrono::milliseconds patience = kShortPatience) {
+// Runs `job` (printer operations) and ends the job, on the printer
+// TORVANEL_PRINTER names with the given patience; what failed, or "".
+std::string PrintJob(std::chrono::milliseconds patience, const std::function<void()>& job) {
   console::VirtualConsole vc;
   std::string what;
   RunProgram(vc, [&] {
     try {
       console::SetPrinter(console::MakeConfiguredPrinter(patience));
-      console::PrintText(text);
-      console::EndPrintLine();
+      job();
       console::ClearScreen();  // the job ends with the next other operation
     } catch (const console::Failure& failure) {
       what = failure.what + (failure.details.empty() ? "" : " / " + failure.details);
     }
   });
   return what;
+}
+
+// Prints `text` as one line.
+std::string Print(const std::string& text, std::chrono::milliseconds patience = kShortPatience) {
+  return PrintJob(patience, [&] {
+    console::PrintText(text);
+    console::EndPrintLine();
+  });
 }
 
 // What the printer gets for a line of printable text, one PrintText from
@@ -109,36 +117,22 @@ TEST(Printer, ACommandThatDoesNotEndAfterTheJobIsNotReady) {
             "print command: not ready: it had not ended 5 seconds after the job (set TORVANEL_PRINTER)");
 }
 
-// Sends `first`, waits until `started` exists (the printer has started
-// taking the job, however long Wine took to start it), then sends `rest`
-// and ends the job, with the given patience; what failed, or "".
-std::string PrintOnceStarted(const std::string& first, const char* started, const std::string& rest,
-                             std::chrono::milliseconds patience) {
-  console::VirtualConsole vc;
-  std::string what;
-  RunProgram(vc, [&] {
-    try {
-      console::SetPrinter(console::MakeConfiguredPrinter(patience));
-      console::PrintText(first);
-      for (int i = 0; i < 6000 && !std::filesystem::exists(started); ++i) Sleep(10);
-      ASSERT_TRUE(std::filesystem::exists(started)) << "the printer never started";
-      console::PrintText(rest);
-      console::EndPrintLine();
-      console::ClearScreen();
-    } catch (const console::Failure& failure) {
-      what = failure.what + (failure.details.empty() ? "" : " / " + failure.details);
-    }
-  });
-  return what;
-}
-
 TEST(Printer, ACommandThatReadsSlowlyButSteadilyIsNeverNotReady) {
   TempDir dir;
   // About 10 KB a second: each piece the pipe holds is taken well within
   // the patience, the whole job (several times the pipe) not.
   ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("slow 512 50 printed.txt").c_str());
   const std::string rest(64000, 'x');
-  EXPECT_EQ(PrintOnceStarted("ORDER FORM", "printed.txt", rest, 3s), "");
+  // The rest is sent once the command has started taking the job, however
+  // long Wine took to start it.
+  const auto job = [&] {
+    console::PrintText("ORDER FORM");
+    for (int i = 0; i < 6000 && !std::filesystem::exists("printed.txt"); ++i) Sleep(10);
+    ASSERT_TRUE(std::filesystem::exists("printed.txt")) << "the command never started";
+    console::PrintText(rest);
+    console::EndPrintLine();
+  };
+  EXPECT_EQ(PrintJob(3s, job), "");
   const std::string printed = ReadFile("printed.txt");
   EXPECT_EQ(printed.size(), Printed("ORDER FORM" + rest).size());
   EXPECT_TRUE(printed == Printed("ORDER FORM" + rest));
