@@ -2,6 +2,8 @@
 // under Wine, whose drawing on a terminal cannot be trusted for colours.
 //
 //   console-dump [PROGRAM]
+//   console-dump PROGRAM --size COLUMNS ROWS
+//   console-dump PROGRAM --break
 //
 // Attaches to the console of the running process whose executable is
 // PROGRAM (torvanel-menu.exe unless given) and prints the 80 x 25 cells of
@@ -9,6 +11,12 @@
 //   line 1:       "window LEFT TOP RIGHT BOTTOM cursor X Y VISIBLE"
 //   lines 2-26:   the 25 rows, 80 characters each, as the console holds them
 //   lines 27-51:  the 25 rows' attributes, four hexadecimal digits a cell
+// With --size, it gives the console's buffer and window that size instead
+// (the window at the buffer's top left), as a user resizing the console
+// window does: the program sees its buffer's size change. (Wine's console
+// on a terminal does not follow the terminal's size.)
+// With --break, it puts Ctrl+Break into the console's input, as the key
+// event a console gives for it (Wine's on a terminal has no key for it).
 // Exit status 0, or 1 with a message on standard error.
 // windows.h before the headers that need its types.
 #include <windows.h>
@@ -75,6 +83,32 @@ int wmain(int argc, wchar_t** argv) {
   CONSOLE_CURSOR_INFO cursor;
   if (!GetConsoleScreenBufferInfo(out, &info) || !GetConsoleCursorInfo(out, &cursor)) {
     return Fail("cannot read the console's state");
+  }
+  if (argc == 5 && std::wcscmp(argv[2], L"--size") == 0) {
+    const COORD size{static_cast<SHORT>(std::wcstol(argv[3], nullptr, 10)),
+                     static_cast<SHORT>(std::wcstol(argv[4], nullptr, 10))};
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(size.X - 1), static_cast<SHORT>(size.Y - 1)};
+    // The window must fit in the buffer at every step.
+    const bool smaller = size.X <= info.dwSize.X && size.Y <= info.dwSize.Y;
+    const bool done = smaller
+                          ? SetConsoleWindowInfo(out, TRUE, &window) && SetConsoleScreenBufferSize(out, size)
+                          : SetConsoleScreenBufferSize(out, size) && SetConsoleWindowInfo(out, TRUE, &window);
+    return done ? 0 : Fail("cannot resize the console");
+  }
+  if (argc == 3 && std::wcscmp(argv[2], L"--break") == 0) {
+    const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = TRUE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = VK_CANCEL;
+    record.Event.KeyEvent.wVirtualScanCode = 0x46;
+    record.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED | ENHANCED_KEY;
+    DWORD written = 0;
+    return in != INVALID_HANDLE_VALUE && WriteConsoleInputW(in, &record, 1, &written) && written == 1
+               ? 0
+               : Fail("cannot write to the console's input");
   }
   static CHAR_INFO cells[kRows * kColumns];
   SMALL_RECT region{info.srWindow.Left, info.srWindow.Top,

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "backend_test_support.h"
 #include "console/console.h"
@@ -37,22 +40,41 @@ std::string HelperCommand(const std::string& arguments) {
   return "|\"" + windows_testing::Setting(windows_testing::PrivateHelper()) + "\" " + arguments;
 }
 
-// Prints `text` and ends the job on the printer TORVANEL_PRINTER names,
-// with the given patience; what failed, or "".
-std::string Print(const std::string& text, std::chrono::milliseconds patience = kShortPatience) {
+// Runs `job` (printer operations) and ends the job, on the printer
+// TORVANEL_PRINTER names with the given patience; what failed, or "".
+std::string PrintJob(std::chrono::milliseconds patience, const std::function<void()>& job) {
   console::VirtualConsole vc;
   std::string what;
   RunProgram(vc, [&] {
     try {
       console::SetPrinter(console::MakeConfiguredPrinter(patience));
-      console::PrintText(text);
-      console::EndPrintLine();
+      job();
       console::ClearScreen();  // the job ends with the next other operation
     } catch (const console::Failure& failure) {
       what = failure.what + (failure.details.empty() ? "" : " / " + failure.details);
     }
   });
   return what;
+}
+
+// Prints `text` as one line.
+std::string Print(const std::string& text, std::chrono::milliseconds patience = kShortPatience) {
+  return PrintJob(patience, [&] {
+    console::PrintText(text);
+    console::EndPrintLine();
+  });
+}
+
+// What the printer gets for a line of printable text, one PrintText from
+// column 0 and its EndPrintLine: a line end after every 80 columns, and the
+// line's own.
+std::string Printed(const std::string& line) {
+  std::string printed;
+  for (std::size_t i = 0; i < line.size(); i += 80) {
+    printed += line.substr(i, 80);
+    if (i + 80 <= line.size()) printed += "\r\n";
+  }
+  return printed + "\r\n";
 }
 
 TEST(Printer, AFileIsAppendedTo) {
@@ -69,14 +91,7 @@ TEST(Printer, APrintCommandGetsTheJobOnItsInput) {
   ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("copy printed.txt").c_str());
   const std::string form(5000, 'x');  // more than a pipe holds at once
   EXPECT_EQ(Print(form, kLongPatience), "");
-  // A line end after every 80 columns, and the line's own.
-  std::string expected;
-  for (std::size_t i = 0; i < form.size(); i += 80) {
-    expected += form.substr(i, 80);
-    if (i + 80 <= form.size()) expected += "\r\n";
-  }
-  expected += "\r\n";
-  EXPECT_EQ(ReadFile("printed.txt"), expected);
+  EXPECT_EQ(ReadFile("printed.txt"), Printed(form));
 }
 
 TEST(Printer, AFailingPrintCommandSaysItsStatusAndWhatItSaid) {
@@ -100,6 +115,105 @@ TEST(Printer, ACommandThatDoesNotEndAfterTheJobIsNotReady) {
   ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("sleep 60000").c_str());
   EXPECT_EQ(Print("ORDER FORM", kStartedPatience),
             "print command: not ready: it had not ended 5 seconds after the job (set TORVANEL_PRINTER)");
+}
+
+TEST(Printer, ACommandThatReadsSlowlyButSteadilyIsNeverNotReady) {
+  TempDir dir;
+  // About 10 KB a second: each piece the pipe holds is taken well within
+  // the patience, the whole job (several times the pipe) not.
+  ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("slow 512 50 printed.txt").c_str());
+  const std::string rest(64000, 'x');
+  // The rest is sent once the command has started taking the job, however
+  // long Wine took to start it.
+  const auto job = [&] {
+    console::PrintText("ORDER FORM");
+    for (int i = 0; i < 6000 && !std::filesystem::exists("printed.txt"); ++i) Sleep(10);
+    ASSERT_TRUE(std::filesystem::exists("printed.txt")) << "the command never started";
+    console::PrintText(rest);
+    console::EndPrintLine();
+  };
+  EXPECT_EQ(PrintJob(3s, job), "");
+  const std::string printed = ReadFile("printed.txt");
+  EXPECT_EQ(printed.size(), Printed("ORDER FORM" + rest).size());
+  EXPECT_TRUE(printed == Printed("ORDER FORM" + rest));
+}
+
+TEST(Printer, AChattyCommandsOutputIsReadWhileItTakesTheJobAndEnds) {
+  TempDir dir;
+  // 8 KB said for every read and at the end: more than its output pipe
+  // holds, so it would wait to say it, taking nothing, unless read.
+  ScopedEnv printer("TORVANEL_PRINTER", HelperCommand("chatty 8192 printed.txt").c_str());
+  const std::string form(20000, 'x');
+  EXPECT_EQ(Print(form, kLongPatience), "");
+  const std::string printed = ReadFile("printed.txt");
+  EXPECT_EQ(printed.size(), Printed(form).size());
+  EXPECT_TRUE(printed == Printed(form));
+}
+
+// A device that a thread of the test serves: a named pipe read `piece`
+// bytes at a time, `pause` apart, to its end, or never again once
+// `stop_after` bytes are read (0: never stops).
+class PipeDevice {
+ public:
+  PipeDevice(DWORD piece, DWORD pause, std::size_t stop_after = 0)
+      : name_("\\\\.\\pipe\\torvanel-test-device-" + std::to_string(GetCurrentProcessId())),
+        stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    pipe_ = CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_INBOUND,
+                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    EXPECT_NE(pipe_, INVALID_HANDLE_VALUE);
+    reader_ = std::thread([this, piece, pause, stop_after] {
+      if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+      char buffer[4096];
+      DWORD got = 0;
+      while (::ReadFile(pipe_, buffer, piece, &got, nullptr) && got > 0) {
+        read_ += got;
+        if (stop_after != 0 && read_ >= stop_after) {
+          WaitForSingleObject(stop_, INFINITE);
+          return;
+        }
+        Sleep(pause);
+      }
+    });
+  }
+  ~PipeDevice() {
+    SetEvent(stop_);
+    // A reader still waiting for the printer to open the device: it is.
+    const HANDLE client = CreateFileA(name_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+    if (reader_.joinable()) reader_.join();
+    CloseHandle(pipe_);
+    CloseHandle(stop_);
+  }
+  const std::string& name() const { return name_; }
+  // The bytes read, once the printer has closed the device.
+  std::size_t ReadToTheEnd() {
+    reader_.join();
+    return read_;
+  }
+
+ private:
+  std::string name_;
+  HANDLE stop_;
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  std::atomic<std::size_t> read_{0};
+  std::thread reader_;
+};
+
+TEST(Printer, ADeviceThatTakesBytesSlowlyButSteadilyIsNeverNotReady) {
+  TempDir dir;
+  PipeDevice device(512, 50);
+  ScopedEnv printer("TORVANEL_PRINTER", device.name().c_str());
+  EXPECT_EQ(Print(std::string(64000, 'x'), 3s), "");
+  EXPECT_EQ(device.ReadToTheEnd(), Printed(std::string(64000, 'x')).size());
+}
+
+TEST(Printer, ADeviceThatStopsTakingBytesIsNotReady) {
+  TempDir dir;
+  PipeDevice device(512, 0, 1024);
+  ScopedEnv printer("TORVANEL_PRINTER", device.name().c_str());
+  EXPECT_EQ(Print(std::string(20000, 'x')),
+            "printer " + device.name() +
+                ": not ready: it took nothing for 300 milliseconds (set TORVANEL_PRINTER)");
 }
 
 TEST(Printer, AMissingDeviceIsAFailureSayingWhy) {

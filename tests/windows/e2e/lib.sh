@@ -77,6 +77,20 @@ win_dump() {
     mv -- "$E2E_DIR/dump.new" "$E2E_DIR/dump"
 }
 
+# win_resize COLUMNSxROWS: gives the program's console that size, as a
+# user resizing its window does (Wine's console on a terminal keeps its
+# size when the pane's changes).
+win_resize() {
+  wine "$WIN_DUMP" "$WIN_PROGRAM" --size "${1%x*}" "${1#*x}" 2> "$E2E_DIR/dump.err" \
+    || win_fail "could not resize the console to $1: $(cat "$E2E_DIR/dump.err")"
+}
+
+# win_break: puts Ctrl+Break into the program's console input.
+win_break() {
+  wine "$WIN_DUMP" "$WIN_PROGRAM" --break 2> "$E2E_DIR/dump.err" \
+    || win_fail "could not send Ctrl+Break: $(cat "$E2E_DIR/dump.err")"
+}
+
 # e2e_screen_text (the POSIX harness's, which its waits use): the
 # console's text, as console-dump.exe reads it; once the program has ended,
 # the pane's. Wine's drawing on the terminal can lag behind the console by
