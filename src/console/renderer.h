@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/screen.h"
@@ -75,12 +76,35 @@ class Renderer {
     bool compare_all = true;
   };
 
-  // The cheapest bytes for the change, by a plain repaint or by scrolling
-  // `scrolled` rows first; `shown` becomes what the terminal shows after.
-  std::string Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled, bool hide_cursor) const;
+  // One way of bringing the terminal up to date, drawn with the cursor
+  // left as it is meanwhile; the same drawn with the cursor hidden
+  // meanwhile follows from it (WithCursorHidden).
+  struct Painted {
+    std::string bytes;
+    Shown shown;  // what the terminal shows after them
+    // Where the bytes of the first cell sent begin; npos when none is.
+    std::size_t first_cell = std::string::npos;
+  };
+  // The ways of making a frame, each painted once: a plain repaint and,
+  // when rows 1-24 have scrolled `scrolled` rows and that may cost less,
+  // the terminal's own scroll and then a repaint (which must be taken when
+  // it keeps a child's text on the page).
+  struct Candidates {
+    Painted plain;
+    std::optional<Painted> scrolled;
+    bool must_scroll = false;
+  };
+  Candidates Changes(const Screen& screen, std::uint64_t scrolled) const;
+  // The cheaper of the candidates, drawn with the cursor hidden meanwhile
+  // or not.
+  const Painted& Cheapest(const Candidates& candidates, const Screen& screen, bool hide_cursor) const;
+  // The bytes of `painted` with the cursor hidden from the first cell
+  // sent to the end of the frame.
+  std::string WithCursorHidden(const Painted& painted, const Screen& screen) const;
   // With `every_row`, each cell is compared, not only those of the rows
-  // written since `shown` was painted.
-  std::string Paint(Shown& shown, const Screen& screen, bool hide_cursor, bool every_row) const;
+  // written since `shown` was painted. `first_cell`: where in the bytes
+  // the first cell sent begins (npos when none is).
+  std::string Paint(Shown& shown, const Screen& screen, bool every_row, std::size_t& first_cell) const;
   // Whether the terminal shows `screen` as it is: nothing written since,
   // and the cursor as it should be.
   bool Shows(const Screen& screen) const;
