@@ -52,7 +52,7 @@ void AppendNumber(std::string& out, int n) {
 Renderer::Renderer(bool truecolor) : truecolor_(truecolor) { Invalidate(); }
 
 void Renderer::Invalidate() {
-  shown_.cells.fill(kUnknown);
+  shown_.cells.Forget();
   shown_.row = 0;
   shown_.column = 0;
   shown_.attribute = -1;
@@ -62,7 +62,7 @@ void Renderer::Invalidate() {
 }
 
 void Renderer::Cleared() {
-  shown_.cells.fill(kUnknown);
+  shown_.cells.Blanked();
   shown_.row = 1;
   shown_.column = 1;
   shown_.attribute = -1;
@@ -72,16 +72,13 @@ void Renderer::Cleared() {
 }
 
 void Renderer::Reclaimed(const Screen& screen) {
+  // What the program had written shows nowhere now; only what it writes
+  // from here on is sent.
+  shown_.cells.Reclaimed(screen);
   if (!shown_.clear_first) {
-    // What the program had written shows nowhere now; only what it writes
-    // from here on is sent.
-    shown_.cells.fill(kForeign);
     shown_.compare_all = false;
     shown_.painted_at = screen.write_clock();
   }
-  foreign_until_ = screen.write_clock();
-  scrolls_known_ = true;
-  scrolls_ = screen.scroll_count();
   shown_.row = 0;
   shown_.column = 0;
   shown_.attribute = -1;
@@ -95,12 +92,7 @@ bool Renderer::Shows(const Screen& screen) const {
 }
 
 std::string Renderer::Frame(const Screen& screen) {
-  if (!scrolls_known_) {
-    scrolls_known_ = true;
-    scrolls_ = screen.scroll_count();
-  }
-  const std::uint64_t scrolled = screen.scroll_count() - scrolls_;
-  scrolls_ = screen.scroll_count();
+  const std::uint64_t scrolled = shown_.cells.TakeScroll(screen);
   // The program flushes before every wait and every poll of the keyboard,
   // mostly with nothing new.
   if (scrolled == 0 && Shows(screen)) return {};
@@ -142,16 +134,13 @@ Renderer::Candidates Renderer::Changes(const Screen& screen, std::uint64_t scrol
   const int lines = static_cast<int>(scrolled);
   bool foreign_kept = false;
   for (int i = CellIndex(1 + lines, 1); i < CellIndex(25, 1) && !foreign_kept; ++i) {
-    foreign_kept = shown_.cells[static_cast<std::size_t>(i)] == kForeign &&
-                   screen.WrittenAt(i - lines * Screen::kColumns) <= foreign_until_;
+    foreign_kept = shown_.cells.ChildsTextAt(i, screen.WrittenAt(i - lines * Screen::kColumns));
   }
   if (plain.bytes.empty() && !foreign_kept) return candidates;
   Painted& moved = candidates.scrolled.emplace();
   moved.shown = shown_;
   Shown& shown = moved.shown;
-  for (int i = 0; i < CellIndex(25 - lines, 1); ++i)
-    shown.cells[i] = shown.cells[i + lines * Screen::kColumns];
-  for (int i = CellIndex(25 - lines, 1); i < CellIndex(25, 1); ++i) shown.cells[i] = kUnknown;
+  shown.cells.ScrollUp(lines);
   // The new rows take whatever colours the terminal fills with, so they
   // count as unknown; the margins' reset puts the cursor at the top left.
   moved.bytes = std::string(ansi::kScrollRows1To24) + ansi::kRow24;
@@ -207,17 +196,12 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool every_row,
     every_row = true;
   }
   every_row = every_row || shown.compare_all;
-  // A foreign cell changes when the program has written it since the
-  // terminal came back; then it is sent whatever it holds.
-  const auto changed = [&](int i) {
-    const std::uint32_t held = shown.cells[static_cast<std::size_t>(i)];
-    if (held == kForeign) return screen.WrittenAt(i) > foreign_until_;
-    return held != CellAt(memory, i);
-  };
   for (int row = 1; row <= Screen::kRows; ++row) {
     if (!every_row && screen.RowWrittenAt(row) <= shown.painted_at) continue;
     for (int i = CellIndex(row, 1); i < CellIndex(row, 1) + Screen::kColumns; ++i) {
-      if (!changed(i)) continue;
+      // (A child's text is sent once the program has written the cell
+      // since the terminal came back, whatever it holds.)
+      if (!shown.cells.Differs(i, CellAt(memory, i), screen)) continue;
       if (first_cell == std::string::npos) first_cell = out.size();
       const std::uint32_t cell = CellAt(memory, i);
       const int column = i % Screen::kColumns + 1;
@@ -228,7 +212,7 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool every_row,
       shown.column = column;
       Colours(shown, static_cast<std::uint8_t>(cell >> 8), out);
       out += GlyphUtf8(static_cast<std::uint8_t>(cell & 0xFF));
-      shown.cells[i] = cell;
+      shown.cells.Set(i, cell);
       // Without auto-wrap the cursor stays on column 80; that place is not
       // relied on.
       shown.column = column < Screen::kColumns ? column + 1 : 0;
@@ -282,7 +266,7 @@ std::string Renderer::Move(const Shown& shown, int row, int column, const Screen
       bool usable = shown.attribute >= 0;
       for (int c = from; usable && c < column; ++c) {
         const int i = CellIndex(row, c);
-        const std::uint32_t cell = shown.cells[static_cast<std::size_t>(i)];
+        const std::uint32_t cell = shown.cells[i];
         usable = cell == CellAt(memory, i) && static_cast<int>(cell >> 8) == shown.attribute;
         if (usable) rewrite += GlyphUtf8(static_cast<std::uint8_t>(cell & 0xFF));
         if (rewrite.size() >= horizontal.size()) usable = false;  // no gain

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/screen.h"
+#include "console/shown_cells.h"
 
 namespace console {
 
@@ -57,21 +58,17 @@ class Renderer {
   std::string ColoursOf(std::uint8_t attribute) const;
 
  private:
-  static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
-  // A cell as a child left it: unknown, and not to be drawn until the
-  // program writes it.
-  static constexpr std::uint32_t kForeign = 0xFFFFFFFE;
   struct Shown {
-    std::array<std::uint32_t, Screen::kCells> cells;  // char | attribute << 8
-    int row = 0;                                      // 1-25, 0 unknown
-    int column = 0;                                   // 1-80, 0 unknown (also after writing column 80)
-    int attribute = -1;                               // the colours in force, -1 unknown
-    int cursor_shown = -1;                            // 1 shown, 0 hidden, -1 unknown
+    ShownCells cells;       // the PC cell, char | attribute << 8
+    int row = 0;            // 1-25, 0 unknown
+    int column = 0;         // 1-80, 0 unknown (also after writing column 80)
+    int attribute = -1;     // the colours in force, -1 unknown
+    int cursor_shown = -1;  // 1 shown, 0 hidden, -1 unknown
     bool clear_first = false;
     // Every cell the program had written by this tick of the screen's
     // write clock shows as `cells` says, and `cells` holds what the screen
-    // memory held then (or kForeign): only the rows written since can
-    // differ. Unless `compare_all`, when any cell may (cells unknown).
+    // memory held then (or a child's text): only the rows written since
+    // can differ. Unless `compare_all`, when any cell may (cells unknown).
     std::uint64_t painted_at = 0;
     bool compare_all = true;
   };
@@ -116,11 +113,6 @@ class Renderer {
 
   bool truecolor_;
   Shown shown_;
-  // Foreign cells written at or before this tick of the screen's write
-  // clock still show the child's text.
-  std::uint64_t foreign_until_ = 0;
-  bool scrolls_known_ = false;
-  std::uint64_t scrolls_ = 0;
 };
 
 }  // namespace console

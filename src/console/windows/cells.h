@@ -3,8 +3,8 @@
 // (FOREGROUND_BLUE is 1 ... BACKGROUND_RED is 64); bit 7, blink, which the
 // console lacks, is shown by turning the blinking cells' text off and on
 // (the foreground takes the background's colour while off). Pure: the
-// canvas keeps what it believes the console shows and says which cells to
-// write.
+// canvas keeps what the console shows (the display's model the renderer
+// keeps too, over the console's own cells) and says which cells to write.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/shown_cells.h"
 #include "console/windows/system.h"
 
 namespace console::windows {
@@ -62,14 +63,10 @@ class Canvas {
   bool Blinking() const { return blinking_; }
 
  private:
-  enum class Known : std::uint8_t { kYes, kNo, kForeign };
+  // What the console shows, each cell as its glyph << 16 | its attribute.
+  ShownCells shown_;
+  // The cells as last written, where WriteConsoleOutputW takes them from.
   std::array<CHAR_INFO, Screen::kCells> cells_{};
-  std::array<Known, Screen::kCells> known_{};
-  // Foreign cells written at or before this tick of the screen's write
-  // clock still show the child's text.
-  std::uint64_t foreign_until_ = 0;
-  bool scrolls_known_ = false;
-  std::uint64_t scrolls_ = 0;
   bool blinking_ = false;
 };
 
