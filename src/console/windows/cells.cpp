@@ -69,4 +69,31 @@ std::vector<Canvas::Run> Canvas::Update(const Screen& screen, bool blink_off) {
   return runs;
 }
 
+bool BlinkOffAfter(long long elapsed_ms) { return ((elapsed_ms + 20) / BlinkTimer::kHalfPeriodMs) % 2 == 1; }
+
+BlinkTimer::BlinkTimer() : timer_(CreateWaitableTimerW(nullptr, FALSE, nullptr)) {}
+
+bool BlinkTimer::Start() {
+  if (running_ || !timer_) return false;
+  LARGE_INTEGER due;
+  due.QuadPart = -10000LL * kHalfPeriodMs;  // relative, in 100 ns
+  if (!SetWaitableTimer(timer_.get(), &due, kHalfPeriodMs, nullptr, nullptr, FALSE)) return false;
+  running_ = true;
+  since_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+bool BlinkTimer::Stop() {
+  if (!running_) return false;
+  CancelWaitableTimer(timer_.get());
+  running_ = false;
+  return true;
+}
+
+bool BlinkTimer::Off() const {
+  if (!running_) return false;
+  const auto elapsed = std::chrono::steady_clock::now() - since_;
+  return BlinkOffAfter(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
 }  // namespace console::windows

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +69,40 @@ class Canvas {
   // The cells as last written, where WriteConsoleOutputW takes them from.
   std::array<CHAR_INFO, Screen::kCells> cells_{};
   bool blinking_ = false;
+};
+
+// Whether blinking text is in the half of its period when it is hidden,
+// `elapsed_ms` after blinking started: the first half shows it. A timer
+// may wake a little early, so a time up to 20 ms before a half's end
+// counts as its end.
+bool BlinkOffAfter(long long elapsed_ms);
+
+// The blink of the blinking cells: a timer that wakes the program at each
+// half of the blink's period while a cell blinks, and which half is due.
+class BlinkTimer {
+ public:
+  // How long a blinking cell's text stays on, and off.
+  static constexpr int kHalfPeriodMs = 270;
+
+  BlinkTimer();
+
+  // Starts the timer, unless it is running or could not be made: whether
+  // it started now.
+  bool Start();
+  // Stops it: whether it was running.
+  bool Stop();
+
+  bool running() const { return running_; }
+  // Signalled at the end of each half while running.
+  HANDLE handle() const { return timer_.get(); }
+
+  // Whether blinking cells are now in the half with the text hidden.
+  bool Off() const;
+
+ private:
+  UniqueHandle timer_;
+  bool running_ = false;
+  std::chrono::steady_clock::time_point since_;
 };
 
 }  // namespace console::windows

@@ -37,9 +37,6 @@ class ConsoleWindow : public Backend {
   void Reclaim(const Screen& screen) override;
   void Attend(Keyboard& keyboard) override;
 
-  // How long a blinking cell's text stays on, and off.
-  static constexpr int kBlinkHalfPeriodMs = 270;
-
  private:
   void Close(const Screen* screen);  // nullptr: the screen is not known
 
