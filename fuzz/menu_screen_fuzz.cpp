@@ -12,8 +12,8 @@
 #include "app/menu_screen.h"
 #include "console/console.h"
 #include "console/session.h"
-#include "console/virtual_console.h"
 #include "fuzz_dir.h"
+#include "virtual_console.h"
 
 namespace {
 

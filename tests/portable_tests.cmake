@@ -13,4 +13,5 @@ set(PORTABLE_UNIT_TESTS
   path_field_test.cpp
   pix_test.cpp
   test_support.cpp
+  virtual_console.cpp
 )

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/session.h"
-#include "console/virtual_console.h"
+#include "virtual_console.h"
 
 namespace testing_support {
 

@@ -52,7 +52,7 @@ void AppendNumber(std::string& out, int n) {
 Renderer::Renderer(bool truecolor) : truecolor_(truecolor) { Invalidate(); }
 
 void Renderer::Invalidate() {
-  shown_.cells.fill(kUnknown);
+  shown_.cells.Forget();
   shown_.row = 0;
   shown_.column = 0;
   shown_.attribute = -1;
@@ -62,7 +62,7 @@ void Renderer::Invalidate() {
 }
 
 void Renderer::Cleared() {
-  shown_.cells.fill(kUnknown);
+  shown_.cells.Blanked();
   shown_.row = 1;
   shown_.column = 1;
   shown_.attribute = -1;
@@ -72,16 +72,13 @@ void Renderer::Cleared() {
 }
 
 void Renderer::Reclaimed(const Screen& screen) {
+  // What the program had written shows nowhere now; only what it writes
+  // from here on is sent.
+  shown_.cells.Reclaimed(screen);
   if (!shown_.clear_first) {
-    // What the program had written shows nowhere now; only what it writes
-    // from here on is sent.
-    shown_.cells.fill(kForeign);
     shown_.compare_all = false;
     shown_.painted_at = screen.write_clock();
   }
-  foreign_until_ = screen.write_clock();
-  scrolls_known_ = true;
-  scrolls_ = screen.scroll_count();
   shown_.row = 0;
   shown_.column = 0;
   shown_.attribute = -1;
@@ -95,12 +92,7 @@ bool Renderer::Shows(const Screen& screen) const {
 }
 
 std::string Renderer::Frame(const Screen& screen) {
-  if (!scrolls_known_) {
-    scrolls_known_ = true;
-    scrolls_ = screen.scroll_count();
-  }
-  const std::uint64_t scrolled = screen.scroll_count() - scrolls_;
-  scrolls_ = screen.scroll_count();
+  const std::uint64_t scrolled = shown_.cells.TakeScroll(screen);
   // The program flushes before every wait and every poll of the keyboard,
   // mostly with nothing new.
   if (scrolled == 0 && Shows(screen)) return {};
@@ -109,32 +101,31 @@ std::string Renderer::Frame(const Screen& screen) {
   // whole, so neither the synchronized update nor hiding the cursor while
   // drawing would show anything different, and they would cost more than
   // the change itself (the echo of a typed key is one glyph).
-  Shown chosen = shown_;
-  std::string body = Changes(chosen, screen, scrolled, false);
-  if (body.size() <= kSmallFrame) {
-    shown_ = chosen;
-    return body;
+  const Candidates candidates = Changes(screen, scrolled);
+  const Painted& bare = Cheapest(candidates, screen, false);
+  if (bare.bytes.size() <= kSmallFrame) {
+    shown_ = bare.shown;
+    return bare.bytes;
   }
-  // Drawn again with the cursor hidden meanwhile, unless it is hidden
-  // already, when that draws the same.
-  if (shown_.cursor_shown != 0) {
-    chosen = shown_;
-    body = Changes(chosen, screen, scrolled, true);
+  // Drawn with the cursor hidden meanwhile, unless it is hidden already,
+  // when that draws the same.
+  if (shown_.cursor_shown == 0) {
+    shown_ = bare.shown;
+    return ansi::kBeginUpdate + bare.bytes + ansi::kEndUpdate;
   }
-  shown_ = chosen;
+  const Painted& hidden = Cheapest(candidates, screen, true);
+  std::string body = WithCursorHidden(hidden, screen);
+  shown_ = hidden.shown;
   return ansi::kBeginUpdate + body + ansi::kEndUpdate;
 }
 
-std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled,
-                              bool hide_cursor) const {
-  if (scrolled == 0) return Paint(shown, screen, hide_cursor, false);
-  // The rows have moved since they were painted: every cell is compared.
-  Shown plain = shown;
-  std::string body = Paint(plain, screen, hide_cursor, true);
-  if (scrolled >= 24 || shown.clear_first) {
-    shown = plain;
-    return body;
-  }
+Renderer::Candidates Renderer::Changes(const Screen& screen, std::uint64_t scrolled) const {
+  Candidates candidates;
+  Painted& plain = candidates.plain;
+  plain.shown = shown_;
+  // Rows that have moved since they were painted: every cell is compared.
+  plain.bytes = Paint(plain.shown, screen, scrolled != 0, plain.first_cell);
+  if (scrolled == 0 || scrolled >= 24 || shown_.clear_first) return candidates;
 
   // Rows 1-24 have moved up: the terminal can scroll them too, when that
   // costs less than repainting them, and must when rows that stay on the
@@ -143,36 +134,57 @@ std::string Renderer::Changes(Shown& shown, const Screen& screen, std::uint64_t 
   const int lines = static_cast<int>(scrolled);
   bool foreign_kept = false;
   for (int i = CellIndex(1 + lines, 1); i < CellIndex(25, 1) && !foreign_kept; ++i) {
-    foreign_kept = shown.cells[static_cast<std::size_t>(i)] == kForeign &&
-                   screen.WrittenAt(i - lines * Screen::kColumns) <= foreign_until_;
+    foreign_kept = shown_.cells.ChildsTextAt(i, screen.WrittenAt(i - lines * Screen::kColumns));
   }
-  if (body.empty() && !foreign_kept) {
-    shown = plain;
-    return body;
-  }
-  Shown moved = shown;
-  for (int i = 0; i < CellIndex(25 - lines, 1); ++i)
-    moved.cells[i] = moved.cells[i + lines * Screen::kColumns];
-  for (int i = CellIndex(25 - lines, 1); i < CellIndex(25, 1); ++i) moved.cells[i] = kUnknown;
+  if (plain.bytes.empty() && !foreign_kept) return candidates;
+  Painted& moved = candidates.scrolled.emplace();
+  moved.shown = shown_;
+  Shown& shown = moved.shown;
+  shown.cells.ScrollUp(lines);
   // The new rows take whatever colours the terminal fills with, so they
   // count as unknown; the margins' reset puts the cursor at the top left.
-  std::string scroll = std::string(ansi::kScrollRows1To24) + ansi::kRow24;
-  scroll.append(static_cast<std::size_t>(lines), '\n');
-  scroll += ansi::kWholeScrollRegion;
-  moved.row = 1;
-  moved.column = 1;
-  std::string alternative = scroll + Paint(moved, screen, hide_cursor, true);
-  if (foreign_kept || alternative.size() < body.size()) {
-    shown = moved;
-    return alternative;
-  }
-  shown = plain;
-  return body;
+  moved.bytes = std::string(ansi::kScrollRows1To24) + ansi::kRow24;
+  moved.bytes.append(static_cast<std::size_t>(lines), '\n');
+  moved.bytes += ansi::kWholeScrollRegion;
+  shown.row = 1;
+  shown.column = 1;
+  std::size_t first_cell = std::string::npos;
+  const std::string repaint = Paint(shown, screen, true, first_cell);
+  if (first_cell != std::string::npos) moved.first_cell = moved.bytes.size() + first_cell;
+  moved.bytes += repaint;
+  candidates.must_scroll = foreign_kept;
+  return candidates;
 }
 
-std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor, bool every_row) const {
+const Renderer::Painted& Renderer::Cheapest(const Candidates& candidates, const Screen& screen,
+                                            bool hide_cursor) const {
+  if (!candidates.scrolled) return candidates.plain;
+  if (candidates.must_scroll) return *candidates.scrolled;
+  const auto size = [&](const Painted& painted) {
+    return hide_cursor ? WithCursorHidden(painted, screen).size() : painted.bytes.size();
+  };
+  return size(*candidates.scrolled) < size(candidates.plain) ? *candidates.scrolled : candidates.plain;
+}
+
+std::string Renderer::WithCursorHidden(const Painted& painted, const Screen& screen) const {
+  // Every candidate starts from what the terminal shows now.
+  const int cursor_shown = shown_.cursor_shown;
+  if (painted.first_cell == std::string::npos || cursor_shown == 0) return painted.bytes;
+  const std::string_view hide = ansi::kHideCursor;
+  std::string out = painted.bytes;
+  // Hidden before the first cell, it is not hidden again at the end; when
+  // it is to show at the end, it is shown again even if it showed before.
+  if (!screen.cursor_visible()) out.resize(out.size() - hide.size());
+  out.insert(painted.first_cell, hide);
+  if (screen.cursor_visible() && cursor_shown == 1) out += ansi::kShowCursor;
+  return out;
+}
+
+std::string Renderer::Paint(Shown& shown, const Screen& screen, bool every_row,
+                            std::size_t& first_cell) const {
   const Screen::Memory& memory = screen.memory();
   std::string out;
+  first_cell = std::string::npos;
   if (shown.clear_first) {
     out += ansi::kPlainColours;
     out += ansi::kHome;
@@ -184,21 +196,13 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
     every_row = true;
   }
   every_row = every_row || shown.compare_all;
-  // A foreign cell changes when the program has written it since the
-  // terminal came back; then it is sent whatever it holds.
-  const auto changed = [&](int i) {
-    const std::uint32_t held = shown.cells[static_cast<std::size_t>(i)];
-    if (held == kForeign) return screen.WrittenAt(i) > foreign_until_;
-    return held != CellAt(memory, i);
-  };
   for (int row = 1; row <= Screen::kRows; ++row) {
     if (!every_row && screen.RowWrittenAt(row) <= shown.painted_at) continue;
     for (int i = CellIndex(row, 1); i < CellIndex(row, 1) + Screen::kColumns; ++i) {
-      if (!changed(i)) continue;
-      if (hide_cursor && shown.cursor_shown != 0) {
-        out += ansi::kHideCursor;
-        shown.cursor_shown = 0;
-      }
+      // (A child's text is sent once the program has written the cell
+      // since the terminal came back, whatever it holds.)
+      if (!shown.cells.Differs(i, CellAt(memory, i), screen)) continue;
+      if (first_cell == std::string::npos) first_cell = out.size();
       const std::uint32_t cell = CellAt(memory, i);
       const int column = i % Screen::kColumns + 1;
       out += Move(shown, row, column, memory);
@@ -208,7 +212,7 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool hide_cursor
       shown.column = column;
       Colours(shown, static_cast<std::uint8_t>(cell >> 8), out);
       out += GlyphUtf8(static_cast<std::uint8_t>(cell & 0xFF));
-      shown.cells[i] = cell;
+      shown.cells.Set(i, cell);
       // Without auto-wrap the cursor stays on column 80; that place is not
       // relied on.
       shown.column = column < Screen::kColumns ? column + 1 : 0;
@@ -262,7 +266,7 @@ std::string Renderer::Move(const Shown& shown, int row, int column, const Screen
       bool usable = shown.attribute >= 0;
       for (int c = from; usable && c < column; ++c) {
         const int i = CellIndex(row, c);
-        const std::uint32_t cell = shown.cells[static_cast<std::size_t>(i)];
+        const std::uint32_t cell = shown.cells[i];
         usable = cell == CellAt(memory, i) && static_cast<int>(cell >> 8) == shown.attribute;
         if (usable) rewrite += GlyphUtf8(static_cast<std::uint8_t>(cell & 0xFF));
         if (rewrite.size() >= horizontal.size()) usable = false;  // no gain

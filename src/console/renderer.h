@@ -9,9 +9,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/screen.h"
+#include "console/shown_cells.h"
 
 namespace console {
 
@@ -56,31 +58,50 @@ class Renderer {
   std::string ColoursOf(std::uint8_t attribute) const;
 
  private:
-  static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
-  // A cell as a child left it: unknown, and not to be drawn until the
-  // program writes it.
-  static constexpr std::uint32_t kForeign = 0xFFFFFFFE;
   struct Shown {
-    std::array<std::uint32_t, Screen::kCells> cells;  // char | attribute << 8
-    int row = 0;                                      // 1-25, 0 unknown
-    int column = 0;                                   // 1-80, 0 unknown (also after writing column 80)
-    int attribute = -1;                               // the colours in force, -1 unknown
-    int cursor_shown = -1;                            // 1 shown, 0 hidden, -1 unknown
+    ShownCells cells;       // the PC cell, char | attribute << 8
+    int row = 0;            // 1-25, 0 unknown
+    int column = 0;         // 1-80, 0 unknown (also after writing column 80)
+    int attribute = -1;     // the colours in force, -1 unknown
+    int cursor_shown = -1;  // 1 shown, 0 hidden, -1 unknown
     bool clear_first = false;
     // Every cell the program had written by this tick of the screen's
     // write clock shows as `cells` says, and `cells` holds what the screen
-    // memory held then (or kForeign): only the rows written since can
-    // differ. Unless `compare_all`, when any cell may (cells unknown).
+    // memory held then (or a child's text): only the rows written since
+    // can differ. Unless `compare_all`, when any cell may (cells unknown).
     std::uint64_t painted_at = 0;
     bool compare_all = true;
   };
 
-  // The cheapest bytes for the change, by a plain repaint or by scrolling
-  // `scrolled` rows first; `shown` becomes what the terminal shows after.
-  std::string Changes(Shown& shown, const Screen& screen, std::uint64_t scrolled, bool hide_cursor) const;
+  // One way of bringing the terminal up to date, drawn with the cursor
+  // left as it is meanwhile; the same drawn with the cursor hidden
+  // meanwhile follows from it (WithCursorHidden).
+  struct Painted {
+    std::string bytes;
+    Shown shown;  // what the terminal shows after them
+    // Where the bytes of the first cell sent begin; npos when none is.
+    std::size_t first_cell = std::string::npos;
+  };
+  // The ways of making a frame, each painted once: a plain repaint and,
+  // when rows 1-24 have scrolled `scrolled` rows and that may cost less,
+  // the terminal's own scroll and then a repaint (which must be taken when
+  // it keeps a child's text on the page).
+  struct Candidates {
+    Painted plain;
+    std::optional<Painted> scrolled;
+    bool must_scroll = false;
+  };
+  Candidates Changes(const Screen& screen, std::uint64_t scrolled) const;
+  // The cheaper of the candidates, drawn with the cursor hidden meanwhile
+  // or not.
+  const Painted& Cheapest(const Candidates& candidates, const Screen& screen, bool hide_cursor) const;
+  // The bytes of `painted` with the cursor hidden from the first cell
+  // sent to the end of the frame.
+  std::string WithCursorHidden(const Painted& painted, const Screen& screen) const;
   // With `every_row`, each cell is compared, not only those of the rows
-  // written since `shown` was painted.
-  std::string Paint(Shown& shown, const Screen& screen, bool hide_cursor, bool every_row) const;
+  // written since `shown` was painted. `first_cell`: where in the bytes
+  // the first cell sent begins (npos when none is).
+  std::string Paint(Shown& shown, const Screen& screen, bool every_row, std::size_t& first_cell) const;
   // Whether the terminal shows `screen` as it is: nothing written since,
   // and the cursor as it should be.
   bool Shows(const Screen& screen) const;
@@ -92,11 +113,6 @@ class Renderer {
 
   bool truecolor_;
   Shown shown_;
-  // Foreign cells written at or before this tick of the screen's write
-  // clock still show the child's text.
-  std::uint64_t foreign_until_ = 0;
-  bool scrolls_known_ = false;
-  std::uint64_t scrolls_ = 0;
 };
 
 }  // namespace console

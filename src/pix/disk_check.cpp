@@ -9,9 +9,9 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/dos_file.h"
+#include "console/headless.h"
 #include "console/plain_file.h"
 #include "console/session.h"
-#include "console/virtual_console.h"
 #include "install/item.h"
 #ifndef _WIN32
 #include "tools/command_lookup.h"
@@ -36,8 +36,7 @@ constexpr int kItems = 6;
 // display, as the menu runs it; what it fails with, if it fails. The item
 // viewer is answered N.
 std::optional<console::Failure> AsTheMenuReads(const std::function<void()>& read) {
-  console::VirtualConsole display;
-  display.Keys("N");
+  console::Headless display("N");
   console::Session session(display);
   try {
     session.Run(read);

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/run_menu.h"
-#include "console/virtual_console.h"
 #include "test_support.h"
+#include "virtual_console.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TORVANEL_ASAN 1

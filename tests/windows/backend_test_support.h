@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "console/virtual_console.h"
 #include "console/windows/system.h"
+#include "virtual_console.h"
 
 namespace windows_testing {
 

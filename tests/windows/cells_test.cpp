@@ -1,5 +1,5 @@
 // The screen memory as the console's cells: the attribute mapping, blink,
-// and which cells a flush writes.
+// which cells a flush writes, and which half of the blink is due.
 #include "console/windows/cells.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 namespace {
 
 using console::Screen;
+using console::windows::BlinkOffAfter;
 using console::windows::Canvas;
 using console::windows::ConsoleAttribute;
 using console::windows::ConsoleCell;
@@ -174,6 +175,19 @@ TEST(Canvas, AScrollMovesRowsOneToTwentyFourAndTheChildsTextWithThem) {
   Runs rows = FullRows();
   rows.pop_back();
   EXPECT_EQ(canvas.Update(screen, false), rows);
+}
+
+TEST(BlinkOffAfter, HidesTheTextEverySecondHalfOfThePeriod) {
+  struct Case {
+    long long elapsed_ms;
+    bool off;
+  };
+  // Halves of 270 ms; a wake up to 20 ms early counts as the half's end.
+  for (const Case c :
+       {Case{0, false}, Case{249, false}, Case{250, true}, Case{270, true}, Case{519, true}, Case{520, false},
+        Case{790, true}, Case{10 * 270 - 21, true}, Case{10 * 270 - 20, false}}) {
+    EXPECT_EQ(BlinkOffAfter(c.elapsed_ms), c.off) << c.elapsed_ms;
+  }
 }
 
 }  // namespace

@@ -44,9 +44,9 @@
 
 #include "backend_test_support.h"
 #include "console/console.h"
-#include "console/virtual_console.h"
 #include "console/windows/process.h"
 #include "test_support.h"
+#include "virtual_console.h"
 
 namespace {
 

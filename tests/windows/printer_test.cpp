@@ -14,8 +14,8 @@
 
 #include "backend_test_support.h"
 #include "console/console.h"
-#include "console/virtual_console.h"
 #include "test_support.h"
+#include "virtual_console.h"
 
 namespace {
 

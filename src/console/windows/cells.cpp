@@ -21,39 +21,25 @@ CHAR_INFO ConsoleCell(std::uint8_t character, std::uint8_t attribute, bool blink
 
 namespace {
 
-bool SameCell(const CHAR_INFO& a, const CHAR_INFO& b) {
-  return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
+// A console cell as the canvas compares it: its glyph and attribute.
+ShownCells::Value Compared(const CHAR_INFO& cell) {
+  return static_cast<ShownCells::Value>(cell.Char.UnicodeChar) << 16 | cell.Attributes;
 }
 
 }  // namespace
 
-void Canvas::Invalidate() {
-  known_.fill(Known::kNo);
-  scrolls_known_ = false;
-}
+void Canvas::Invalidate() { shown_.Forget(); }
 
-void Canvas::Reclaimed(const Screen& screen) {
-  for (Known& known : known_) {
-    if (known == Known::kYes) known = Known::kForeign;
-  }
-  foreign_until_ = screen.write_clock();
-  scrolls_known_ = true;
-  scrolls_ = screen.scroll_count();
-}
+void Canvas::Reclaimed(const Screen& screen) { shown_.Reclaimed(screen); }
 
 int Canvas::TakeScroll(const Screen& screen) {
-  const std::uint64_t scrolled = scrolls_known_ ? screen.scroll_count() - scrolls_ : 0;
-  scrolls_known_ = true;
-  scrolls_ = screen.scroll_count();
+  const std::uint64_t scrolled = shown_.TakeScroll(screen);
   if (scrolled == 0) return 0;
   // Rows 1-24 move up; the rows that come in are unknown. Scrolling them
   // all away is as good as writing them anew.
   const int lines = static_cast<int>(std::min<std::uint64_t>(scrolled, 24));
-  const int moved = CellIndex(25 - lines, 1);
-  const int by = lines * Screen::kColumns;
-  std::copy(cells_.begin() + by, cells_.begin() + by + moved, cells_.begin());
-  std::copy(known_.begin() + by, known_.begin() + by + moved, known_.begin());
-  std::fill(known_.begin() + moved, known_.begin() + CellIndex(25, 1), Known::kNo);
+  shown_.ScrollUp(lines);
+  MoveRowsUp(cells_, lines);
   return lines < 24 ? lines : 0;
 }
 
@@ -64,22 +50,15 @@ std::vector<Canvas::Run> Canvas::Update(const Screen& screen, bool blink_off) {
     Run run{row, 0, 0};
     for (int column = 0; column < Screen::kColumns; ++column) {
       const int index = row * Screen::kColumns + column;
-      const auto at = static_cast<std::size_t>(index);
       const std::uint8_t attribute = screen.memory()[CellOffset(index) + 1];
       if ((attribute & 0x80) != 0) blinking_ = true;
       const CHAR_INFO cell = ConsoleCell(screen.memory()[CellOffset(index)], attribute, blink_off);
-      bool write = false;
-      switch (known_[at]) {
-        case Known::kYes: write = !SameCell(cells_[at], cell); break;
-        case Known::kNo: write = true; break;
-        case Known::kForeign: write = screen.WrittenAt(index) > foreign_until_; break;
-      }
-      if (write) {
-        cells_[at] = cell;
-        known_[at] = Known::kYes;
+      if (shown_.Differs(index, Compared(cell), screen)) {
+        cells_[static_cast<std::size_t>(index)] = cell;
+        shown_.Set(index, Compared(cell));
         if (run.length == 0) run.column = column;
         run.length = column + 1 - run.column;
-      } else if (known_[at] == Known::kForeign && run.length > 0) {
+      } else if (shown_.Foreign(index) && run.length > 0) {
         // A child's text is not written over: the run ends before it.
         runs.push_back(run);
         run.length = 0;
@@ -88,6 +67,33 @@ std::vector<Canvas::Run> Canvas::Update(const Screen& screen, bool blink_off) {
     if (run.length > 0) runs.push_back(run);
   }
   return runs;
+}
+
+bool BlinkOffAfter(long long elapsed_ms) { return ((elapsed_ms + 20) / BlinkTimer::kHalfPeriodMs) % 2 == 1; }
+
+BlinkTimer::BlinkTimer() : timer_(CreateWaitableTimerW(nullptr, FALSE, nullptr)) {}
+
+bool BlinkTimer::Start() {
+  if (running_ || !timer_) return false;
+  LARGE_INTEGER due;
+  due.QuadPart = -10000LL * kHalfPeriodMs;  // relative, in 100 ns
+  if (!SetWaitableTimer(timer_.get(), &due, kHalfPeriodMs, nullptr, nullptr, FALSE)) return false;
+  running_ = true;
+  since_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+bool BlinkTimer::Stop() {
+  if (!running_) return false;
+  CancelWaitableTimer(timer_.get());
+  running_ = false;
+  return true;
+}
+
+bool BlinkTimer::Off() const {
+  if (!running_) return false;
+  const auto elapsed = std::chrono::steady_clock::now() - since_;
+  return BlinkOffAfter(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 }  // namespace console::windows

@@ -3,15 +3,17 @@
 // (FOREGROUND_BLUE is 1 ... BACKGROUND_RED is 64); bit 7, blink, which the
 // console lacks, is shown by turning the blinking cells' text off and on
 // (the foreground takes the background's colour while off). Pure: the
-// canvas keeps what it believes the console shows and says which cells to
-// write.
+// canvas keeps what the console shows (the display's model the renderer
+// keeps too, over the console's own cells) and says which cells to write.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "console/screen.h"
+#include "console/shown_cells.h"
 #include "console/windows/system.h"
 
 namespace console::windows {
@@ -62,15 +64,45 @@ class Canvas {
   bool Blinking() const { return blinking_; }
 
  private:
-  enum class Known : std::uint8_t { kYes, kNo, kForeign };
+  // What the console shows, each cell as its glyph << 16 | its attribute.
+  ShownCells shown_;
+  // The cells as last written, where WriteConsoleOutputW takes them from.
   std::array<CHAR_INFO, Screen::kCells> cells_{};
-  std::array<Known, Screen::kCells> known_{};
-  // Foreign cells written at or before this tick of the screen's write
-  // clock still show the child's text.
-  std::uint64_t foreign_until_ = 0;
-  bool scrolls_known_ = false;
-  std::uint64_t scrolls_ = 0;
   bool blinking_ = false;
+};
+
+// Whether blinking text is in the half of its period when it is hidden,
+// `elapsed_ms` after blinking started: the first half shows it. A timer
+// may wake a little early, so a time up to 20 ms before a half's end
+// counts as its end.
+bool BlinkOffAfter(long long elapsed_ms);
+
+// The blink of the blinking cells: a timer that wakes the program at each
+// half of the blink's period while a cell blinks, and which half is due.
+class BlinkTimer {
+ public:
+  // How long a blinking cell's text stays on, and off.
+  static constexpr int kHalfPeriodMs = 270;
+
+  BlinkTimer();
+
+  // Starts the timer, unless it is running or could not be made: whether
+  // it started now.
+  bool Start();
+  // Stops it: whether it was running.
+  bool Stop();
+
+  bool running() const { return running_; }
+  // Signalled at the end of each half while running.
+  HANDLE handle() const { return timer_.get(); }
+
+  // Whether blinking cells are now in the half with the text hidden.
+  bool Off() const;
+
+ private:
+  UniqueHandle timer_;
+  bool running_ = false;
+  std::chrono::steady_clock::time_point since_;
 };
 
 }  // namespace console::windows

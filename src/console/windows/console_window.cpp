@@ -1,7 +1,6 @@
 #include "console/windows/console_window.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "console/windows/control_relay.h"
 #include "console/windows/key_events.h"
 #include "console/windows/system.h"
+#include "console/windows/window_geometry.h"
 
 namespace console::windows {
 
@@ -31,20 +31,10 @@ constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT;
 constexpr DWORD kRecordsAtOnce = 64;
 constexpr int kMaxReadsAtOnce = 16;
 
-using Clock = std::chrono::steady_clock;
-
-int Width(const SMALL_RECT& r) { return r.Right - r.Left + 1; }
-int Height(const SMALL_RECT& r) { return r.Bottom - r.Top + 1; }
-
-// Whether the window shows 80 x 25 cells, and the display has room for
-// them (a console may let its window grow past what its display can show,
-// as Wine's on a terminal does).
+// Whether the console's window shows 80 x 25 cells, and its display has
+// room for them.
 bool BigEnough(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info) {
-  const COORD largest = GetLargestConsoleWindowSize(out);
-  const bool room =
-      (largest.X == 0 && largest.Y == 0) || (largest.X >= Screen::kColumns && largest.Y >= Screen::kRows);
-  return room && Width(info.srWindow) >= Screen::kColumns && Height(info.srWindow) >= Screen::kRows &&
-         info.dwSize.X >= Screen::kColumns && info.dwSize.Y >= Screen::kRows;
+  return console::windows::BigEnough(info, GetLargestConsoleWindowSize(out));
 }
 
 std::string SizeText(int columns, int rows) { return std::to_string(columns) + " x " + std::to_string(rows); }
@@ -74,9 +64,7 @@ struct ConsoleWindow::Impl : Console::Hooks {
   int cursor_row = 0;
   int cursor_column = 0;
 
-  UniqueHandle timer;  // the blink timer
-  bool blink_running = false;
-  Clock::time_point blink_since;
+  BlinkTimer blink;
   const Screen* last_screen = nullptr;  // what the last flush showed
 
   // ---- Taking and giving back ----
@@ -106,22 +94,17 @@ struct ConsoleWindow::Impl : Console::Hooks {
     CONSOLE_SCREEN_BUFFER_INFO info = users_info;
     if (BigEnough(out, info)) return;
     const COORD largest = GetLargestConsoleWindowSize(out);
-    if ((largest.X != 0 || largest.Y != 0) && (largest.X < Screen::kColumns || largest.Y < Screen::kRows)) {
+    if (!RoomForScreen(largest)) {
       Fail("the console window can be at most " + SizeText(largest.X, largest.Y) +
            "; make it at least 80 x 25 (a larger window or a smaller font)");
     }
-    const SHORT columns = static_cast<SHORT>(std::max<int>(Width(info.srWindow), Screen::kColumns));
-    const SHORT rows = static_cast<SHORT>(std::max<int>(Height(info.srWindow), Screen::kRows));
-    const COORD size{std::max(info.dwSize.X, columns), std::max(info.dwSize.Y, rows)};
+    const COORD wanted = WindowSizeWanted(info);
+    const COORD size = BufferSizeFor(info, wanted);
     if (size.X != info.dwSize.X || size.Y != info.dwSize.Y) {
       buffer_sized = SetConsoleScreenBufferSize(out, size) != 0;
     }
     GetConsoleScreenBufferInfo(out, &info);
-    SMALL_RECT window{info.srWindow.Left, info.srWindow.Top, 0, 0};
-    window.Left = static_cast<SHORT>(std::max(0, std::min<int>(window.Left, info.dwSize.X - columns)));
-    window.Top = static_cast<SHORT>(std::max(0, std::min<int>(window.Top, info.dwSize.Y - rows)));
-    window.Right = static_cast<SHORT>(window.Left + columns - 1);
-    window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
+    const SMALL_RECT window = WindowOfSize(info, wanted);
     window_sized = SetConsoleWindowInfo(out, TRUE, &window) != 0;
     GetConsoleScreenBufferInfo(out, &info);
     if (BigEnough(out, info)) return;
@@ -134,19 +117,7 @@ struct ConsoleWindow::Impl : Console::Hooks {
     if (!buffer_sized && !window_sized) return;
     CONSOLE_SCREEN_BUFFER_INFO now{};
     GetConsoleScreenBufferInfo(out, &now);
-    // The user's window size, keeping its bottom row where it is now (the
-    // program's screen stays in view), within the user's buffer.
-    const int columns = Width(users_info.srWindow);
-    const int rows = Height(users_info.srWindow);
-    const int buffer_rows = buffer_sized ? users_info.dwSize.Y : now.dwSize.Y;
-    const int buffer_columns = buffer_sized ? users_info.dwSize.X : now.dwSize.X;
-    SMALL_RECT window;
-    window.Bottom = static_cast<SHORT>(std::min<int>(now.srWindow.Bottom, buffer_rows - 1));
-    window.Top = static_cast<SHORT>(std::max(0, window.Bottom - rows + 1));
-    window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
-    window.Left =
-        static_cast<SHORT>(std::max(0, std::min<int>(users_info.srWindow.Left, buffer_columns - columns)));
-    window.Right = static_cast<SHORT>(window.Left + columns - 1);
+    const SMALL_RECT window = UsersWindow(users_info, now, buffer_sized);
     // The window shrinks first, so that the buffer may shrink around it.
     SetConsoleWindowInfo(out, TRUE, &window);
     if (buffer_sized) SetConsoleScreenBufferSize(out, users_info.dwSize);
@@ -154,26 +125,22 @@ struct ConsoleWindow::Impl : Console::Hooks {
     buffer_sized = window_sized = false;
   }
 
-  // Where the screen goes: from the row the next output would go to, with
-  // what the user had above it kept as scrollback. Rows are made by
-  // scrolling the buffer (as line ends at its bottom do) when too few are
-  // left below; the window then starts at the screen's first row.
+  // Where the screen goes (PlaceScreen), the rows below it made by line
+  // ends at the buffer's bottom; the window then starts at the screen's
+  // first row.
   void Place() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(out, &info);
-    int row = info.dwCursorPosition.X == 0 ? info.dwCursorPosition.Y : info.dwCursorPosition.Y + 1;
-    const int rows_needed = std::max<int>(Screen::kRows, Height(info.srWindow));
-    const int missing = row + rows_needed - info.dwSize.Y;
-    if (missing > 0) {
+    const Placement placement = PlaceScreen(info);
+    if (placement.line_ends > 0) {
       SetConsoleMode(out, users.out_mode | ENABLE_PROCESSED_OUTPUT);
       SetConsoleCursorPosition(out, COORD{0, static_cast<SHORT>(info.dwSize.Y - 1)});
-      const std::wstring line_ends(static_cast<std::size_t>(missing), L'\n');
+      const std::wstring line_ends(static_cast<std::size_t>(placement.line_ends), L'\n');
       DWORD written = 0;
       WriteConsoleW(out, line_ends.data(), static_cast<DWORD>(line_ends.size()), &written, nullptr);
       SetConsoleMode(out, users.out_mode);
-      row -= missing;
     }
-    top = std::max(0, std::min<int>(row, info.dwSize.Y - Screen::kRows));
+    top = placement.top;
     ShowScreenRows();
     GetConsoleScreenBufferInfo(out, &info);
     last_size = info.dwSize;
@@ -185,14 +152,9 @@ struct ConsoleWindow::Impl : Console::Hooks {
   void ShowScreenRows() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
-    const int rows = Height(info.srWindow);
-    if (info.srWindow.Top == top && info.srWindow.Left == 0) return;
-    SMALL_RECT window = info.srWindow;
-    window.Top = static_cast<SHORT>(std::max(0, std::min<int>(top, info.dwSize.Y - rows)));
-    window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
-    window.Right = static_cast<SHORT>(window.Right - window.Left);
-    window.Left = 0;
-    SetConsoleWindowInfo(out, TRUE, &window);
+    if (const std::optional<SMALL_RECT> window = WindowShowingScreen(info, top)) {
+      SetConsoleWindowInfo(out, TRUE, &*window);
+    }
   }
 
   void TakeModes() {
@@ -216,8 +178,7 @@ struct ConsoleWindow::Impl : Console::Hooks {
   void SetCursor(bool shown, int row, int column) {
     if (shown) {
       if (cursor_shown != 1 || cursor_row != row || cursor_column != column) {
-        SetConsoleCursorPosition(out,
-                                 COORD{static_cast<SHORT>(column - 1), static_cast<SHORT>(top + row - 1)});
+        SetConsoleCursorPosition(out, BufferCell(top, row, column));
       }
     }
     if (cursor_shown != (shown ? 1 : 0)) {
@@ -233,31 +194,13 @@ struct ConsoleWindow::Impl : Console::Hooks {
 
   // ---- Blink ----
 
-  // Whether blinking cells are in the half of their period with the text
-  // hidden. The first half after blinking starts shows it.
-  bool BlinkOff() const {
-    if (!blink_running) return false;
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - blink_since);
-    // The timer may wake a little early; a wake up to 20 ms before the
-    // half's end counts as its end.
-    return ((since.count() + 20) / kBlinkHalfPeriodMs) % 2 == 1;
-  }
-
+  // While the timer runs, the waits of a busy program wake for it too.
   void StartBlink() {
-    if (blink_running || !timer) return;
-    LARGE_INTEGER due;
-    due.QuadPart = -10000LL * kBlinkHalfPeriodMs;  // relative, in 100 ns
-    if (!SetWaitableTimer(timer.get(), &due, kBlinkHalfPeriodMs, nullptr, nullptr, FALSE)) return;
-    blink_running = true;
-    blink_since = Clock::now();
-    SetAttention({relay->wake_event(), in, timer.get()});
+    if (blink.Start()) SetAttention({relay->wake_event(), in, blink.handle()});
   }
 
   void StopBlink() {
-    if (!blink_running) return;
-    CancelWaitableTimer(timer.get());
-    blink_running = false;
-    if (relay) SetAttention({relay->wake_event(), in, nullptr});
+    if (blink.Stop() && relay) SetAttention({relay->wake_event(), in, nullptr});
   }
 
   // ---- Size ----
@@ -267,9 +210,7 @@ struct ConsoleWindow::Impl : Console::Hooks {
   void CheckSize() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
-    const bool same = info.dwSize.X == last_size.X && info.dwSize.Y == last_size.Y &&
-                      Width(info.srWindow) == Width(last_window) &&
-                      Height(info.srWindow) == Height(last_window);
+    const bool same = !SizeChanged(info, last_size, last_window);
     last_size = info.dwSize;
     last_window = info.srWindow;
     if (same) return;
@@ -281,7 +222,7 @@ struct ConsoleWindow::Impl : Console::Hooks {
       ShowNotice(info);
       return;
     }
-    top = std::max(0, std::min<int>(top, info.dwSize.Y - Screen::kRows));
+    top = TopWithin(info, top);
     ShowScreenRows();
   }
 
@@ -329,7 +270,7 @@ struct ConsoleWindow::Impl : Console::Hooks {
       fill.Attributes = 0x07;
       ScrollConsoleScreenBufferW(out, &rows, nullptr, COORD{0, static_cast<SHORT>(top)}, &fill);
     }
-    const auto runs = canvas.Update(screen, BlinkOff());
+    const auto runs = canvas.Update(screen, blink.Off());
     for (const Canvas::Run& run : runs) {
       SMALL_RECT rect{static_cast<SHORT>(run.column), static_cast<SHORT>(top + run.row),
                       static_cast<SHORT>(run.column + run.length - 1), static_cast<SHORT>(top + run.row)};
@@ -375,11 +316,11 @@ struct ConsoleWindow::Impl : Console::Hooks {
   }
 
   bool SleepForInput(const Screen& screen) override {
-    HANDLE handles[3] = {in, relay->wake_event(), timer.get()};
+    HANDLE handles[3] = {in, relay->wake_event(), blink.handle()};
     // The blink's next half is drawn here, and the wait goes on: the screen
     // is the same, so only its blinking cells change, and nothing else needs
     // looking at (a resize comes as input).
-    while (WaitForMultipleObjects(blink_running ? 3 : 2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 2) {
+    while (WaitForMultipleObjects(blink.running() ? 3 : 2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 2) {
       Paint(screen);
     }
     return false;  // whatever woke it, the input is asked for as it stands
@@ -389,18 +330,14 @@ struct ConsoleWindow::Impl : Console::Hooks {
 
   // A blinking cell's next half is due meanwhile.
   void WhileBusy() override {
-    if (!lent && blink_running && last_screen != nullptr) Paint(*last_screen);
+    if (!lent && blink.running() && last_screen != nullptr) Paint(*last_screen);
   }
 
-  // Where the child left the cursor: output below the screen's last row
-  // has scrolled the screen, as the PC's would have, so the screen follows
-  // it down.
+  // Where the child left the cursor (TopAfterChild).
   void FollowChild() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
-    if (info.dwCursorPosition.Y > top + Screen::kRows - 1)
-      top = info.dwCursorPosition.Y - (Screen::kRows - 1);
-    top = std::max(0, std::min<int>(top, info.dwSize.Y - Screen::kRows));
+    top = TopAfterChild(info, top);
   }
 };
 
@@ -410,7 +347,6 @@ ConsoleWindow::ConsoleWindow() : impl_(std::make_unique<Impl>()) {
   w.ReadUsers();
   w.MakeBigEnough();
   w.relay.emplace();
-  w.timer.reset(CreateWaitableTimerW(nullptr, FALSE, nullptr));
   w.TakeModes();
   w.Place();
   SetAttention({w.relay->wake_event(), w.in, nullptr});
@@ -435,8 +371,7 @@ void ConsoleWindow::Close(const Screen* screen) {
   } else if (screen != nullptr) {
     // The screen as the program left it, the cursor at the output position.
     w.Paint(*screen);
-    SetConsoleCursorPosition(w.out, COORD{static_cast<SHORT>(screen->column() - 1),
-                                          static_cast<SHORT>(w.top + screen->row() - 1)});
+    SetConsoleCursorPosition(w.out, BufferCell(w.top, screen->row(), screen->column()));
   }
   w.GiveModes();
   w.GiveSizesBack();

@@ -34,9 +34,6 @@ class ConsoleWindow : public platform::Console {
   void Lend(const Screen& screen) override;
   void Reclaim(const Screen& screen) override;
 
-  // How long a blinking cell's text stays on, and off.
-  static constexpr int kBlinkHalfPeriodMs = 270;
-
  private:
   void Close(const Screen* screen);  // nullptr: the screen is not known
 

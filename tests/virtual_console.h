@@ -1,6 +1,5 @@
-// An in-process back-end, for tests and for torvanel-pix check-disk (which
-// runs the menu's own readers on it): scripted keys, the screen memory kept
-// at every wait, lent/reclaimed counts. Keys given before the first Pause()
+// An in-process back-end for the tests: scripted keys, the screen memory
+// kept at every wait, lent/reclaimed counts. Keys given before the first Pause()
 // are typed ahead; each Pause() holds the keys after it back until the
 // program waits for input. When the program waits with nothing left to
 // give, Wait throws ScriptEnd.

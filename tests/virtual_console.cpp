@@ -1,4 +1,4 @@
-#include "console/virtual_console.h"
+#include "virtual_console.h"
 
 namespace console {
 
