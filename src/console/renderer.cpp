@@ -137,7 +137,8 @@ Renderer::Candidates Renderer::Changes(const Screen& screen, std::uint64_t scrol
     foreign_kept = shown_.cells.ChildsTextAt(i, screen.WrittenAt(i - lines * Screen::kColumns));
   }
   if (plain.bytes.empty() && !foreign_kept) return candidates;
-  Painted& moved = candidates.scrolled.emplace();
+  candidates.can_scroll = true;
+  Painted& moved = candidates.scrolled;
   moved.shown = shown_;
   Shown& shown = moved.shown;
   shown.cells.ScrollUp(lines);
@@ -158,12 +159,12 @@ Renderer::Candidates Renderer::Changes(const Screen& screen, std::uint64_t scrol
 
 const Renderer::Painted& Renderer::Cheapest(const Candidates& candidates, const Screen& screen,
                                             bool hide_cursor) const {
-  if (!candidates.scrolled) return candidates.plain;
-  if (candidates.must_scroll) return *candidates.scrolled;
+  if (!candidates.can_scroll) return candidates.plain;
+  if (candidates.must_scroll) return candidates.scrolled;
   const auto size = [&](const Painted& painted) {
     return hide_cursor ? WithCursorHidden(painted, screen).size() : painted.bytes.size();
   };
-  return size(*candidates.scrolled) < size(candidates.plain) ? *candidates.scrolled : candidates.plain;
+  return size(candidates.scrolled) < size(candidates.plain) ? candidates.scrolled : candidates.plain;
 }
 
 std::string Renderer::WithCursorHidden(const Painted& painted, const Screen& screen) const {

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "console/screen.h"
@@ -88,7 +87,8 @@ class Renderer {
   // it keeps a child's text on the page).
   struct Candidates {
     Painted plain;
-    std::optional<Painted> scrolled;
+    Painted scrolled;
+    bool can_scroll = false;  // `scrolled` is painted
     bool must_scroll = false;
   };
   Candidates Changes(const Screen& screen, std::uint64_t scrolled) const;
