@@ -1,7 +1,8 @@
 // A back-end with no display, whose keyboard holds keys typed ahead: for
 // running the program's own readers where nobody watches (torvanel-pix
-// check-disk runs the item viewer on a disk, answered N). Nothing is shown,
-// no child is run in its stead, and a wait with no key left to give fails.
+// check-disk runs the item viewer on a disk, answered N). Nothing is
+// shown, there is no display to lend a child, and a wait with no key left
+// to give fails.
 #pragma once
 
 #include <string>

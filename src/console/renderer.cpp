@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "console/ansi.h"
@@ -48,6 +49,12 @@ void AppendNumber(std::string& out, int n) {
   const auto result = std::to_chars(digits, digits + sizeof digits, n);
   out.append(digits, result.ptr);
 }
+
+struct Renderer::Candidates {
+  Painted plain;
+  std::optional<Painted> scrolled;
+  bool must_scroll = false;
+};
 
 Renderer::Renderer(bool truecolor) : truecolor_(truecolor) { Invalidate(); }
 
@@ -120,9 +127,8 @@ std::string Renderer::Frame(const Screen& screen) {
 }
 
 Renderer::Candidates Renderer::Changes(const Screen& screen, std::uint64_t scrolled) const {
-  Candidates candidates;
+  Candidates candidates{Painted{{}, shown_}, std::nullopt};
   Painted& plain = candidates.plain;
-  plain.shown = shown_;
   // Rows that have moved since they were painted: every cell is compared.
   plain.bytes = Paint(plain.shown, screen, scrolled != 0, plain.first_cell);
   if (scrolled == 0 || scrolled >= 24 || shown_.clear_first) return candidates;
@@ -137,8 +143,7 @@ Renderer::Candidates Renderer::Changes(const Screen& screen, std::uint64_t scrol
     foreign_kept = shown_.cells.ChildsTextAt(i, screen.WrittenAt(i - lines * Screen::kColumns));
   }
   if (plain.bytes.empty() && !foreign_kept) return candidates;
-  Painted& moved = candidates.scrolled.emplace();
-  moved.shown = shown_;
+  Painted& moved = candidates.scrolled.emplace(Painted{{}, shown_});
   Shown& shown = moved.shown;
   shown.cells.ScrollUp(lines);
   // The new rows take whatever colours the terminal fills with, so they

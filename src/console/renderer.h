@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "console/screen.h"
@@ -83,14 +82,10 @@ class Renderer {
     std::size_t first_cell = std::string::npos;
   };
   // The ways of making a frame, each painted once: a plain repaint and,
-  // when rows 1-24 have scrolled `scrolled` rows and that may cost less,
-  // the terminal's own scroll and then a repaint (which must be taken when
-  // it keeps a child's text on the page).
-  struct Candidates {
-    Painted plain;
-    std::optional<Painted> scrolled;
-    bool must_scroll = false;
-  };
+  // when rows 1-24 have scrolled and that may cost less, the terminal's
+  // own scroll and then a repaint (which must be taken when it keeps a
+  // child's text on the page). Defined where the renderer is complete.
+  struct Candidates;
   Candidates Changes(const Screen& screen, std::uint64_t scrolled) const;
   // The cheaper of the candidates, drawn with the cursor hidden meanwhile
   // or not.
