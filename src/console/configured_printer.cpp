@@ -1,6 +1,6 @@
 // The printer that TORVANEL_PRINTER names, and the print command: the bytes
 // of one job go to a command's standard input, through a pipe to a child
-// that the system provides (platform.h). The command's output is kept
+// that the system provides (port.h). The command's output is kept
 // apart from the screen, and it must end within the time-out once its
 // input is closed.
 #include <memory>
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console {
 

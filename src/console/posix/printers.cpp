@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/posix/attention.h"
 #include "console/posix/io.h"
 #include "console/posix/process.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/windows/attention.h"
 #include "console/windows/process.h"
 #include "console/windows/system.h"
