@@ -24,8 +24,8 @@
 //  5. files: OpenDosFile and FindDosFile, with a File of its own.
 //  6. plain_file: what plain_file.h declares (PlainFile, StatusOf,
 //     WriteWholeFile, StandardOutputIsTerminal).
-//  7. printers: OpenPrinterPath, DefaultPrinterPath and MakeChildPipe,
-//     with a ChildPipe of its own.
+//  7. printers: MakePrinterDevice, DefaultPrinterPath and MakeChildPipe,
+//     with a PrinterDevice and a ChildPipe of its own.
 //  8. command and installed_interpreter: RunInterpreter and
 //     InstalledInterpreter.
 // The rest of a port's files are its own helpers (its process handling,
@@ -165,15 +165,28 @@ std::optional<std::string> FindDosFile(std::string_view name);
 
 // ---- printers ----
 
-// The printer device or file at `path`, opened for appending on the first
-// byte (created first with `create`). Sending never blocks the program: it
-// waits for the printer while attending to the user (AwaitOutside), and a
-// printer that takes nothing for `patience` is not ready. Failures throw
-// Failure, with kPrinterHint.
-std::unique_ptr<Printer> OpenPrinterPath(const std::string& path, bool create,
-                                         std::chrono::milliseconds patience);
+// A printer device or file. Writing never blocks the program: it waits
+// for the device while attending to the user (AwaitOutside). Failures
+// throw Failure naming the printer, with kPrinterHint.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  // Opens `path` for appending, without hanging on it (created first with
+  // `create`).
+  virtual void Open(const std::string& path, bool create) = 0;
+  virtual bool IsOpen() const = 0;
+  // Sends all of `bytes`, waiting while the device takes none: false when
+  // it has taken nothing for `patience`.
+  virtual bool Write(std::string_view bytes, std::chrono::milliseconds patience) = 0;
+  // Closes it; throws when closing reports an error.
+  virtual void Close() = 0;
+  // Closes it at once. Never throws.
+  virtual void Drop() = 0;
+};
 
-// The path of the first parallel port's printer, for OpenPrinterPath.
+std::unique_ptr<PrinterDevice> MakePrinterDevice();
+
+// The path of the first parallel port's printer, for a PrinterDevice.
 const char* DefaultPrinterPath();
 
 // A print command's pipe: the command started, in a group of its own (what
