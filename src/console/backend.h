@@ -1,5 +1,7 @@
-// What the console needs of a display and keyboard. The terminal is one
-// back-end; tests use an in-process one. Both show the same screen memory.
+// What the console needs of a display and keyboard: a back-end. Each
+// port's console is one (port.h, platform::Console, which writes the loop
+// of Collect, Wait and Attend once); tests use an in-process one. All show
+// the same screen memory.
 #pragma once
 
 #include "console/keyboard.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console_state.h"
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console {
 

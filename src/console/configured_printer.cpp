@@ -1,6 +1,6 @@
-// The printer that TORVANEL_PRINTER names, and the print command: the bytes
-// of one job go to a command's standard input, through a pipe to a child
-// that the system provides (platform.h). The command's output is kept
+// The printer that TORVANEL_PRINTER names: a device or file, or a print
+// command, whose job goes to its standard input through a pipe to a child;
+// the device and the pipe are the system's (port.h). The command's output is kept
 // apart from the screen, and it must end within the time-out once its
 // input is closed.
 #include <memory>
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console {
 
@@ -16,6 +16,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A device or a file, opened for appending on the first byte.
+class DevicePrinter : public Printer {
+ public:
+  DevicePrinter(std::string path, bool create, std::chrono::milliseconds patience)
+      : path_(std::move(path)),
+        create_(create),
+        patience_(patience),
+        device_(platform::MakePrinterDevice()) {}
+
+  void Send(std::string_view bytes) override {
+    try {
+      if (!device_->IsOpen()) device_->Open(path_, create_);
+      if (device_->Write(bytes, patience_)) return;
+      Fail("printer " + Shown(path_) + ": not ready: it took nothing for " + Duration(patience_) + " (" +
+           kPrinterHint + ")");
+    } catch (const Failure&) {
+      // A failed job is over: the failure is reported once, here, and the
+      // Finish that follows has nothing left to do.
+      Abandon();
+      throw;
+    }
+  }
+  void Finish() override { device_->Close(); }
+  void Abandon() override { device_->Drop(); }
+
+ private:
+  std::string path_;
+  bool create_;
+  std::chrono::milliseconds patience_;
+  std::unique_ptr<platform::PrinterDevice> device_;
+};
+
+// "|command": the bytes of one job go to a command's standard input.
 class PipePrinter : public Printer {
  public:
   PipePrinter(std::string command, std::chrono::milliseconds patience)
@@ -81,9 +114,9 @@ class PipePrinter : public Printer {
 
 std::unique_ptr<Printer> MakeConfiguredPrinter(std::chrono::milliseconds timeout) {
   const std::string setting = platform::Setting("TORVANEL_PRINTER").value_or("");
-  if (setting.empty()) return platform::OpenPrinterPath(platform::DefaultPrinterPath(), false, timeout);
+  if (setting.empty()) return std::make_unique<DevicePrinter>(platform::DefaultPrinterPath(), false, timeout);
   if (setting[0] == '|') return std::make_unique<PipePrinter>(setting.substr(1), timeout);
-  return platform::OpenPrinterPath(setting, true, timeout);
+  return std::make_unique<DevicePrinter>(setting, true, timeout);
 }
 
 }  // namespace console

@@ -8,7 +8,7 @@
 
 #include "console/attention.h"
 #include "console/console_state.h"
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console {
 

@@ -1,6 +1,6 @@
-// The console's loop, the same for every port (platform.h): a port's hooks
+// The console's loop, the same for every port (port.h): a port's hooks
 // do the system's part.
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console::platform {
 

@@ -1,5 +1,5 @@
 // One open file of the current directory, found by its DOS name (by the
-// system, platform.h), read in a bounded buffer by the rules of a DOS file.
+// system, port.h), read in a bounded buffer by the rules of a DOS file.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console {
 

@@ -1,6 +1,6 @@
 // The console's file operations, on the one file of the session.
 #include "console/console_state.h"
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console {
 

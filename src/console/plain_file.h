@@ -1,8 +1,8 @@
 // Files named by a path, as the tools read and write them (not the disk's
-// files of the program, which platform.h opens): opened without ever
+// files of the program, which port.h opens): opened without ever
 // hanging, their kind and size, read from where they stand or at an
 // offset, written whole. What a failure says is the system's reason alone;
-// the caller names the file. Each port implements it beside its back-end.
+// the caller names the file. Each port implements it (port.h's list).
 #pragma once
 
 #include <cstddef>

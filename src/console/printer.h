@@ -1,6 +1,6 @@
 // The printer on the first parallel port, as the console's printer
 // operations (PrintText, EndPrintLine) reach it: a job of bytes sent and
-// then finished. Where the bytes go is the system's business (platform.h).
+// then finished. Where the bytes go is the system's business (port.h).
 #pragma once
 
 #include <chrono>

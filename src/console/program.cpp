@@ -4,12 +4,18 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/platform.h"
+#include "console/failure.h"
+#include "console/port.h"
 
 namespace console {
 
 bool WriteStandard(std::FILE* stream, std::string_view text, std::string& reason) {
-  if (const std::optional<bool> written = platform::WriteToConsole(stream, text, reason)) return *written;
+  try {
+    if (platform::WriteToConsole(stream, text)) return true;
+  } catch (const Failure& failure) {
+    reason = failure.what;
+    return false;
+  }
   std::fwrite(text.data(), 1, text.size(), stream);
   errno = 0;
   const bool flushed = std::fflush(stream) == 0;

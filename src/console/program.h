@@ -1,7 +1,8 @@
 // What a program that shows the console calls, the same on every system:
 // its entry (its arguments and its standard output and error), its run on
 // the system's console (a terminal on POSIX), and the directory it works
-// in. Each port implements these beside its back-end.
+// in. The run on the console is the core's (run.cpp); each port implements
+// the rest (port.h's list).
 #pragma once
 
 #include <cstdio>

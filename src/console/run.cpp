@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/program.h"
 #include "console/session.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/windows/system.h"
 #include "test_support.h"
 

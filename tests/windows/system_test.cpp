@@ -12,7 +12,7 @@
 
 #include "backend_test_support.h"
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/program.h"
 #include "console/windows/process.h"
 #include "test_support.h"

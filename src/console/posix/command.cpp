@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/posix/attention.h"
 #include "console/posix/process.h"
 #include "console/posix/signal_relay.h"

@@ -2,7 +2,7 @@
 // settings, and standard streams that take bytes as they are.
 #include <cstdlib>
 
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console::platform {
 
@@ -12,9 +12,8 @@ std::optional<std::string> Setting(const char* name) {
   return value;
 }
 
-std::optional<bool> WriteToConsole(std::FILE* /*stream*/, std::string_view /*text*/,
-                                   std::string& /*reason*/) {
-  return std::nullopt;  // a terminal takes the bytes
+bool WriteToConsole(std::FILE* /*stream*/, std::string_view /*text*/) {
+  return false;  // a terminal takes the bytes
 }
 
 }  // namespace console::platform

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/posix/io.h"
 
 namespace console::platform {

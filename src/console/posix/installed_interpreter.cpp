@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console::platform {
 

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/posix/attention.h"
 #include "console/posix/io.h"
 #include "console/posix/process.h"
@@ -112,50 +112,36 @@ UniqueFd OpenForAppending(const std::string& path, bool create) {
       openat(dir.get(), last.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
 }
 
-// A device or a file, opened for appending on the first byte.
-class DevicePrinter : public Printer {
+// A device or a file, opened for appending.
+class FileDevice : public PrinterDevice {
  public:
-  DevicePrinter(std::string path, bool create, std::chrono::milliseconds patience)
-      : path_(std::move(path)), create_(create), patience_(patience) {}
-  void Send(std::string_view bytes) override {
-    if (!fd_) {
-      // Without blocking: a FIFO without a reader fails at once, and a full
-      // one or a stopped device is waited for, not hung on.
-      fd_ = OpenForAppending(path_, create_);
-      if (!fd_ && errno == ELOOP) {
-        Fail("printer " + Shown(path_) + ": a symbolic link in the disk's directory, not followed (" + kHint +
-             ")");
-      }
-      if (!fd_) GiveUp(errno);
-      struct stat st;
-      if (fstat(fd_.get(), &st) != 0) GiveUp(errno);
-      if (S_ISDIR(st.st_mode)) GiveUp(EISDIR);
+  void Open(const std::string& path, bool create) override {
+    path_ = path;
+    // Without blocking: a FIFO without a reader fails at once, and a full
+    // one or a stopped device is waited for, not hung on.
+    fd_ = OpenForAppending(path_, create);
+    if (!fd_ && errno == ELOOP) {
+      Fail("printer " + Shown(path_) + ": a symbolic link in the disk's directory, not followed (" + kHint +
+           ")");
     }
-    if (!WriteWaiting(fd_.get(), bytes, patience_, -1, [] {})) {
-      if (errno == EAGAIN) {
-        Abandon();
-        Fail("printer " + Shown(path_) + ": not ready: it took nothing for " + Duration(patience_) + " (" +
-             kHint + ")");
-      }
-      GiveUp(errno);
-    }
+    if (!fd_) FailWithError("printer " + Shown(path_), errno, kHint);
+    struct stat st;
+    if (fstat(fd_.get(), &st) != 0) FailWithError("printer " + Shown(path_), errno, kHint);
+    if (S_ISDIR(st.st_mode)) FailWithError("printer " + Shown(path_), EISDIR, kHint);
   }
-  void Finish() override {
+  bool IsOpen() const override { return static_cast<bool>(fd_); }
+  bool Write(std::string_view bytes, std::chrono::milliseconds patience) override {
+    if (WriteWaiting(fd_.get(), bytes, patience, -1, [] {})) return true;
+    if (errno == EAGAIN) return false;
+    FailWithError("printer " + Shown(path_), errno, kHint);
+  }
+  void Close() override {
     if (fd_.Close() != 0 && errno != EINTR) FailWithError("printer " + Shown(path_), errno, kHint);
   }
-  void Abandon() override { fd_.reset(); }
+  void Drop() override { fd_.reset(); }
 
  private:
-  // A failed job is over: the failure is reported once, here, and the
-  // Finish that follows has nothing left to do.
-  [[noreturn]] void GiveUp(int error) {
-    Abandon();
-    FailWithError("printer " + Shown(path_), error, kHint);
-  }
-
   std::string path_;
-  bool create_;
-  std::chrono::milliseconds patience_;
   UniqueFd fd_;
 };
 
@@ -234,10 +220,7 @@ class ShellPipe : public ChildPipe {
 
 }  // namespace
 
-std::unique_ptr<Printer> OpenPrinterPath(const std::string& path, bool create,
-                                         std::chrono::milliseconds patience) {
-  return std::make_unique<DevicePrinter>(path, create, patience);
-}
+std::unique_ptr<PrinterDevice> MakePrinterDevice() { return std::make_unique<FileDevice>(); }
 
 const char* DefaultPrinterPath() { return "/dev/lp0"; }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/posix/signal_relay.h"
 #include "console/posix/terminal.h"
 #include "console/program.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console::posix {
 

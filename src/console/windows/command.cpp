@@ -2,7 +2,7 @@
 // with "/C" and the command line, the console lent to it, in a job that
 // the end of the program ends.
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/windows/process.h"
 #include "console/windows/system.h"
 

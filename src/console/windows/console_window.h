@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "console/platform.h"
+#include "console/port.h"
 
 namespace console::windows {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/windows/system.h"
 
 namespace console::platform {
@@ -29,9 +29,9 @@ std::optional<std::string> Setting(const char* name) {
   }
 }
 
-std::optional<bool> WriteToConsole(std::FILE* stream, std::string_view text, std::string& reason) {
+bool WriteToConsole(std::FILE* stream, std::string_view text) {
   const HANDLE console = windows::ConsoleOf(_fileno(stream));
-  if (console == nullptr) return std::nullopt;
+  if (console == nullptr) return false;
   // What went through the stream before comes first.
   std::fflush(stream);
   const std::wstring wide = windows::Widen(text);
@@ -42,8 +42,7 @@ std::optional<bool> WriteToConsole(std::FILE* stream, std::string_view text, std
     DWORD written = 0;
     const auto piece = static_cast<DWORD>(std::min(rest.size(), kPiece));
     if (!WriteConsoleW(console, rest.data(), piece, &written, nullptr) || written == 0) {
-      reason = windows::SystemReason(GetLastError());
-      return false;
+      Fail(windows::SystemReason(GetLastError()));
     }
     rest.remove_prefix(written);
   }

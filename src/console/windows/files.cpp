@@ -2,7 +2,7 @@
 // whatever their letter case; only regular files open, and a device name
 // (CON, NUL, LPT1) or a directory is refused before anything waits on it.
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/windows/system.h"
 
 namespace console::platform {

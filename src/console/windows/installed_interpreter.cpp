@@ -1,5 +1,5 @@
 // The command interpreter of Windows: cmd.exe in the system's directory.
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/windows/system.h"
 
 namespace console::platform {

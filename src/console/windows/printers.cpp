@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/windows/attention.h"
 #include "console/windows/process.h"
 #include "console/windows/system.h"
@@ -125,40 +125,28 @@ DWORD WriteWaiting(HANDLE handle, std::string_view bytes, std::chrono::milliseco
   return 0;
 }
 
-// A device or a file, opened for appending on the first byte.
-class DevicePrinter : public Printer {
+// A device or a file, opened for appending, every write overlapped.
+class FileDevice : public PrinterDevice {
  public:
-  DevicePrinter(std::string path, bool create, std::chrono::milliseconds patience)
-      : path_(std::move(path)), create_(create), patience_(patience) {}
-  void Send(std::string_view bytes) override {
-    if (!handle_) {
-      handle_.reset(CreateFileW(
-          windows::Widen(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-          create_ ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
-      if (!handle_) GiveUp(GetLastError());
-    }
-    const DWORD error = WriteWaiting(handle_.get(), bytes, patience_, nullptr, [] {});
-    if (error == WAIT_TIMEOUT) {
-      Abandon();
-      Fail("printer " + Shown(path_) + ": not ready: it took nothing for " + Duration(patience_) + " (" +
-           kHint + ")");
-    }
-    if (error != 0) GiveUp(error);
+  void Open(const std::string& path, bool create) override {
+    path_ = path;
+    handle_.reset(CreateFileW(
+        windows::Widen(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
+    if (!handle_) windows::FailWithSystemError("printer " + Shown(path_), GetLastError(), kHint);
   }
-  void Finish() override { handle_.reset(); }
-  void Abandon() override { handle_.reset(); }
+  bool IsOpen() const override { return static_cast<bool>(handle_); }
+  bool Write(std::string_view bytes, std::chrono::milliseconds patience) override {
+    const DWORD error = WriteWaiting(handle_.get(), bytes, patience, nullptr, [] {});
+    if (error == WAIT_TIMEOUT) return false;
+    if (error != 0) windows::FailWithSystemError("printer " + Shown(path_), error, kHint);
+    return true;
+  }
+  void Close() override { handle_.reset(); }
+  void Drop() override { handle_.reset(); }
 
  private:
-  // A failed job is over: the failure is reported once, here, and the
-  // Finish that follows has nothing left to do.
-  [[noreturn]] void GiveUp(DWORD error) {
-    Abandon();
-    windows::FailWithSystemError("printer " + Shown(path_), error, kHint);
-  }
-
   std::string path_;
-  bool create_;
-  std::chrono::milliseconds patience_;
   UniqueHandle handle_;
 };
 
@@ -302,10 +290,7 @@ class InterpreterPipe : public ChildPipe {
 
 }  // namespace
 
-std::unique_ptr<Printer> OpenPrinterPath(const std::string& path, bool create,
-                                         std::chrono::milliseconds patience) {
-  return std::make_unique<DevicePrinter>(path, create, patience);
-}
+std::unique_ptr<PrinterDevice> MakePrinterDevice() { return std::make_unique<FileDevice>(); }
 
 const char* DefaultPrinterPath() { return "PRN"; }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/platform.h"
+#include "console/port.h"
 #include "console/program.h"
 #include "console/windows/cells.h"
 #include "console/windows/console_window.h"

@@ -1,9 +1,42 @@
-// The seam between the PC console and the system it runs on. The console's
-// operations (console.h) are written once, over the screen memory and the
-// keyboard; what only the system can do (files, the printer, the command
-// interpreter) each port provides by implementing this header, in a folder
-// of its own (posix/ today). The console offers the port, in turn, the
-// means to attend to the user while the system keeps the program waiting.
+// The port contract: everything a port provides, and everything the core
+// offers it. The PC console (console.h) is written once, in this folder,
+// over the screen memory and the keyboard; what only the system can do,
+// each port provides in a folder of its own (posix/, windows/), of which
+// the build for that system compiles one. A port includes this page, the
+// headers it names and its own; nothing outside its folder includes a
+// port's headers.
+//
+// A new port (a port that draws into a window of its own, say) writes:
+//  1. Its console (posix/terminal, windows/console_window): a class derived
+//     from platform::Console (below) that takes the display and keyboard
+//     in its constructor and hands the loop its Hooks with Drive. It
+//     overrides Close, Lend and Reclaim (Backend, console/backend.h), and
+//     Bind and restore_failure where it needs them. Its Pump hands what
+//     each key press yields to DeliverKey; while its display is smaller
+//     than 80 x 25 it shows kTooSmallNotice instead of the screen. While
+//     in charge it names its Wakers (console/attention.h).
+//  2. run: TakeConsole and EndBySignal (below), and what program.h leaves
+//     to the system (RunProgram, StandardOutputHoldsCells, PrintCells,
+//     ChangeDirectory).
+//  3. attention: its sleep on its own handles and its Wakers, through
+//     console::AwaitOutside for waits on the console's behalf.
+//  4. environment: Setting and WriteToConsole.
+//  5. files: OpenDosFile and FindDosFile, with a File of its own.
+//  6. plain_file: what plain_file.h declares (PlainFile, StatusOf,
+//     WriteWholeFile, StandardOutputIsTerminal).
+//  7. printers: MakePrinterDevice, DefaultPrinterPath and MakeChildPipe,
+//     with a PrinterDevice and a ChildPipe of its own.
+//  8. command and installed_interpreter: RunInterpreter and
+//     InstalledInterpreter.
+// The rest of a port's files are its own helpers (its process handling,
+// its signal or control-event relay, its system calls).
+//
+// Failures: a port's operation that fails throws Failure (Fail,
+// FailWithError: console/failure.h), saying what failed and the system's
+// reason; the end of the program (a signal, a lost display) throws
+// ProgramEnd. What is not a failure (nothing found, a stream that is no
+// console) is a return value. (plain_file.h and program.h keep their own
+// style for the tools that call them: a bool and a reason.)
 #pragma once
 
 #include <chrono>
@@ -14,13 +47,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/attention.h"
 #include "console/backend.h"
 #include "console/failure.h"
 #include "console/printer.h"
 
 namespace console::platform {
 
-// ---- What a port provides ----
+// ---- What a port provides: its console and run ----
 
 // The display and keyboard of the system's console, taken for a session.
 // The console's loop is written here once: how a poll collects input, how
@@ -92,15 +126,20 @@ std::unique_ptr<Console> TakeConsole();
 // would have, once the console is given back; may return where it cannot.
 void EndBySignal(int signal);
 
+// ---- environment ----
+
 // The environment variable `name` as the program's text (on Windows UTF-8,
 // from the system's own UTF-16), or nothing when it is not set.
 std::optional<std::string> Setting(const char* name);
 
 // Writes `text` (UTF-8) to `stream`, standard output or error, when that is
 // a console that takes characters rather than bytes (Windows' console):
-// true when it all arrived, false with the system's reason. Nothing, and
-// nothing written, when the stream is no such console.
-std::optional<bool> WriteToConsole(std::FILE* stream, std::string_view text, std::string& reason);
+// true once it all arrived; throws Failure with the system's reason when
+// it did not. False, and nothing written, when the stream is no such
+// console.
+bool WriteToConsole(std::FILE* stream, std::string_view text);
+
+// ---- files ----
 
 // A file of the disk's directory, open for reading from its start.
 class File {
@@ -124,15 +163,30 @@ std::unique_ptr<File> OpenDosFile(std::string_view name, bool create_missing);
 // DOS name, as the system names it; nothing when there is none.
 std::optional<std::string> FindDosFile(std::string_view name);
 
-// The printer device or file at `path`, opened for appending on the first
-// byte (created first with `create`). Sending never blocks the program: it
-// waits for the printer while attending to the user (AwaitOutside), and a
-// printer that takes nothing for `patience` is not ready. Failures throw
-// Failure, with kPrinterHint.
-std::unique_ptr<Printer> OpenPrinterPath(const std::string& path, bool create,
-                                         std::chrono::milliseconds patience);
+// ---- printers ----
 
-// The path of the first parallel port's printer, for OpenPrinterPath.
+// A printer device or file. Writing never blocks the program: it waits
+// for the device while attending to the user (AwaitOutside). Failures
+// throw Failure naming the printer, with kPrinterHint.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  // Opens `path` for appending, without hanging on it (created first with
+  // `create`).
+  virtual void Open(const std::string& path, bool create) = 0;
+  virtual bool IsOpen() const = 0;
+  // Sends all of `bytes`, waiting while the device takes none: false when
+  // it has taken nothing for `patience`.
+  virtual bool Write(std::string_view bytes, std::chrono::milliseconds patience) = 0;
+  // Closes it; throws when closing reports an error.
+  virtual void Close() = 0;
+  // Closes it at once. Never throws.
+  virtual void Drop() = 0;
+};
+
+std::unique_ptr<PrinterDevice> MakePrinterDevice();
+
+// The path of the first parallel port's printer, for a PrinterDevice.
 const char* DefaultPrinterPath();
 
 // A print command's pipe: the command started, in a group of its own (what
@@ -170,6 +224,8 @@ class ChildPipe {
 
 std::unique_ptr<ChildPipe> MakeChildPipe();
 
+// ---- command and installed_interpreter ----
+
 // Runs the command interpreter `interpreter` with the arguments "/C" and
 // `line`, while the display and keyboard are lent to it, and waits for it
 // to end, attending to the user meanwhile. The end of the program while it
@@ -181,7 +237,11 @@ void RunInterpreter(const std::string& interpreter, const std::string& line);
 // COMSPEC names none: its path, or "" when none is found.
 std::string InstalledInterpreter();
 
-// ---- What the console offers a port ----
+// ---- What the core offers a port ----
+//
+// Besides these: Backend, kTooSmallNotice and DeliverKey (backend.h), the
+// attention wait (attention.h), Failure and ProgramEnd (failure.h), the
+// keyboard and the screen memory.
 
 // COMSPEC's value with its leading blanks skipped: the command interpreter
 // (empty when it names none), or nothing when it is not set.
