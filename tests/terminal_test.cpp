@@ -508,6 +508,75 @@ TEST(Terminal, EveryModeACommandLeavesSetIsPutBack) {
   }
 }
 
+// The window resized while a command has the terminal: the size is the
+// command's business then (nothing is drawn, not even the notice), and it
+// is looked at on the way back: the whole screen is drawn again at the
+// next update, whether or not anything was attended to while lent.
+TEST(Terminal, AResizeWhileLentIsLookedAtOnTheWayBack) {
+  for (const bool attended : {true, false}) {
+    SCOPED_TRACE(attended ? "attended to while lent" : "not attended to while lent");
+    Pty pty;
+    Screen screen;
+    screen.Write("menu");
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.Flush(screen);
+    terminal.Lend(screen);
+    pty.Output();
+    pty.Resize(20, 60);
+    raise(SIGWINCH);
+    Keyboard keyboard;
+    if (attended) terminal.Attend(keyboard);
+    EXPECT_EQ(pty.Output(), "");
+    pty.Resize(25, 80);
+    terminal.Reclaim(screen);
+    pty.Output();
+    terminal.Flush(screen);
+    const std::string repaint = pty.Output();
+    EXPECT_NE(repaint.find("menu"), std::string::npos);
+    EXPECT_GT(repaint.size(), 2000u);
+    terminal.Close(screen);
+  }
+}
+
+// While a command has the terminal, the program does not read it, but a
+// hangup still ends the program; and the interrupt signals, the command's
+// while it runs, are the program's break again once it is back.
+TEST(Terminal, AHangupWhileLentEndsTheProgram) {
+  Pty pty;
+  Screen screen;
+  Terminal terminal(pty.slave(), pty.slave());
+  terminal.Lend(screen);
+  pty.HangUp();
+  Keyboard keyboard;
+  try {
+    terminal.Attend(keyboard);
+    ADD_FAILURE() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.signal, SIGHUP);
+  }
+  terminal.Close(screen);
+}
+
+TEST(Terminal, TheInterruptSignalsComeBackWithTheTerminal) {
+  for (const int signal : {SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    Pty pty;
+    Screen screen;
+    Terminal terminal(pty.slave(), pty.slave());
+    Keyboard keyboard;
+    terminal.Bind(keyboard);
+    terminal.Lend(screen);
+    raise(signal);
+    terminal.Attend(keyboard);
+    EXPECT_FALSE(keyboard.BreakPending());
+    terminal.Reclaim(screen);
+    raise(signal);
+    terminal.Collect(keyboard);
+    EXPECT_TRUE(keyboard.BreakPending());
+    terminal.Close(screen);
+  }
+}
+
 // Some text shown in colours, then the page cleared to light grey on black
 // in the screen memory (not yet shown), as before a command and at the exit.
 void ShowThenClearToPcBlack(Terminal& terminal, Screen& screen) {
