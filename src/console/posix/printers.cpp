@@ -2,6 +2,7 @@
 // Neither ever blocks the program: it waits for them while attending to the
 // user, and a printer that takes nothing for the time-out is not ready.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,10 +227,12 @@ class PipePrinter : public Printer {
     if (output_ && !posix::ReadAvailable(output_.get(), captured_, kCaptureMax)) output_.reset();
   }
 
-  // Closes the command's input and waits for it to end, and for what it
-  // left running to end with it; fails unless it succeeded. A command that
-  // does not end within the time-out is ended.
+  // Closes the command's input once it has taken the job out of it, waits
+  // for it to end, and for what it left running to end with it; fails
+  // unless it succeeded. A command that does not end within the time-out
+  // is ended.
   void Close() {
+    AwaitTaken();
     input_.reset();
     const auto deadline = Clock::now() + patience_;
     for (;;) {
@@ -251,6 +254,32 @@ class PipePrinter : public Printer {
               ")");
     }
     FailJob("exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+  }
+
+  // Waits while the job's last bytes are still in the command's input: a
+  // command that passes them on to a slow printer takes them slowly, and,
+  // as while they are written, only a command that takes none of them for
+  // the time-out is not ready.
+  void AwaitTaken() {
+    const auto queued = [this] {
+      int n = 0;
+      return ioctl(input_.get(), FIONREAD, &n) == 0 ? n : 0;
+    };
+    auto deadline = Clock::now() + patience_;
+    for (int left = queued(); left > 0 && !posix::HasEnded(pid_);) {
+      if (Clock::now() >= deadline) {
+        Abandon();
+        FailJob("not ready: it took nothing for " + Duration(patience_));
+      }
+      // The pipe says nothing of bytes taken: it is asked again after a
+      // pause.
+      pollfd fds[1] = {{output_.get(), POLLIN, 0}};
+      posix::AwaitOutside(fds, std::min<int>(MillisecondsLeft(deadline), kRetryPause.count()));
+      if (fds[0].revents != 0) Collect();
+      const int now = queued();
+      if (now < left) deadline = Clock::now() + patience_;
+      left = now;
+    }
   }
 
   // The job failed: what the command said comes with the failure. (The
