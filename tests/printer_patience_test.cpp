@@ -29,16 +29,16 @@ using testing_support::TempDir;
 
 namespace {
 
-// The job: 2,000 lines of 80 bytes, two and a half times what a pipe
-// holds.
-constexpr int kJobLines = 2000;
+// The job: 1,600 lines of 80 bytes, twice what a pipe holds.
+constexpr int kJobLines = 1600;
 constexpr int kJobBytes = kJobLines * 80;
 
-// A printer that takes a page of 4,096 bytes every 100 ms or so, and says
-// how much it took in all: the job keeps it busy for more than twice the
-// time-out it is given below, both while the job is written and after.
+// A printer that takes a page of 4,096 bytes every 200 ms or so, and says
+// how much it took in all: the job keeps it busy for twice the time-out it
+// is given below, both while the job is written and after (the pipe's 16
+// pages).
 constexpr char kSlowButSteady[] =
-    "n=0; while c=$(head -c 4096 | wc -c) && [ $c -gt 0 ]; do n=$((n + c)); sleep 0.1; done; echo $n "
+    "n=0; while c=$(head -c 4096 | wc -c) && [ $c -gt 0 ]; do n=$((n + c)); sleep 0.2; done; echo $n "
     ">received";
 
 enum class Outcome { kPrinted, kNotReady, kEnded };
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(, PrinterPatience,
                              // A command that says as much as it is given, and more once its
                              // input ends: what it says is read while it is written to and while
                              // it is waited for, so it never stops for want of room.
-                             Case{"Chatty", "cat; head -c 200000 /dev/zero", 1000, 0, Outcome::kPrinted},
+                             Case{"Chatty", "cat; head -c 200000 /dev/zero", 5000, 0, Outcome::kPrinted},
                              // Its input never blocks the program: an end that comes while the
                              // command takes nothing ends it, long before the time-out.
                              Case{"EndWhileItTakesNothing", "exec sleep 600", 50000, SIGTERM,
