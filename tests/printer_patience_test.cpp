@@ -29,9 +29,10 @@ using testing_support::TempDir;
 
 namespace {
 
-// The job: 1,600 lines of 80 bytes, twice what a pipe holds.
-constexpr int kJobLines = 1600;
-constexpr int kJobBytes = kJobLines * 80;
+// The job: one text of 128,000 characters (a line end after every 80 of
+// them), then a line end: twice what a pipe holds, in one printer text.
+constexpr int kJobCharacters = 128000;
+constexpr int kJobBytes = kJobCharacters + 2 * (kJobCharacters / 80) + 2;
 
 // A printer that takes a page of 4,096 bytes every 200 ms or so, and says
 // how much it took in all: the job keeps it busy for twice the time-out it
@@ -84,10 +85,8 @@ TEST_P(PrinterPatience, WaitsAsLongAsThePrinterTakesBytes) {
     end = session.Run([&] {
       SetPrinter(MakeConfiguredPrinter(std::chrono::milliseconds(c.patience_ms)));
       try {
-        for (int i = 0; i < kJobLines; ++i) {
-          PrintText(std::string(78, 'x'));
-          EndPrintLine();
-        }
+        PrintText(std::string(kJobCharacters, 'x'));
+        EndPrintLine();
         WriteText("printed");  // ends the job
       } catch (const Failure& failure) {
         why = failure.what;
