@@ -120,22 +120,24 @@ TEST_P(PrinterPatience, WaitsAsLongAsThePrinterTakesBytes) {
   EXPECT_NE(kill(command, 0), 0) << "the print command still runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(, PrinterPatience,
-                         ::testing::Values(
-                             // Slow but steady, over three times its patience, while the window
-                             // says it was resized again and again.
-                             Case{"SlowButSteady", kSlowButSteady, 1500, SIGWINCH, Outcome::kPrinted, true},
-                             // Taking nothing, it is not ready on time, however many signals
-                             // wake the wait meanwhile.
-                             Case{"TakesNothing", "exec sleep 600", 300, SIGWINCH, Outcome::kNotReady},
-                             // A command that says as much as it is given, and more once its
-                             // input ends: what it says is read while it is written to and while
-                             // it is waited for, so it never stops for want of room.
-                             Case{"Chatty", "cat; head -c 200000 /dev/zero", 5000, 0, Outcome::kPrinted},
-                             // Its input never blocks the program: an end that comes while the
-                             // command takes nothing ends it, long before the time-out.
-                             Case{"EndWhileItTakesNothing", "exec sleep 600", 50000, SIGTERM,
-                                  Outcome::kEnded}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , PrinterPatience,
+    ::testing::Values(
+        // Slow but steady, while the window says it was resized again and
+        // again.
+        Case{"SlowButSteady", kSlowButSteady, 1500, SIGWINCH, Outcome::kPrinted, true},
+        // Taking nothing, it is not ready on time, however many signals
+        // wake the wait meanwhile.
+        Case{"TakesNothing", "exec sleep 600", 300, SIGWINCH, Outcome::kNotReady},
+        // A command that says more than a pipe holds before it reads, and
+        // again once its input ends: what it says is read while it is
+        // written to and while it is waited for, so it never stops for want
+        // of room.
+        Case{"Chatty", "head -c 200000 /dev/zero; cat >/dev/null; head -c 200000 /dev/zero", 5000, 0,
+             Outcome::kPrinted},
+        // Its input never blocks the program: an end that comes while the
+        // command takes nothing ends it, long before the time-out.
+        Case{"EndWhileItTakesNothing", "exec sleep 600", 50000, SIGTERM, Outcome::kEnded}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
