@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -382,6 +383,198 @@ TEST(Terminal, LendGivesTheUsersModesAndReclaimDoesNotRepaint) {
   const std::string after = pty.Output();
   EXPECT_NE(after.find("\x1b[25H\x1b[0;37;40mP"), std::string::npos) << after;
   terminal.Close(screen);
+}
+
+// The modes that bytes leave a terminal in, read as a terminal reads them
+// (only what a command may set): each ANSI mode ("4") and DEC private mode
+// ("?1049") by its last set or reset ("h" or "l"); the keypad ("=" or
+// ">"); the character set designated as G0 ("G0": its final byte) and the
+// set in use ("shift": "SO" or "SI"); the scroll region ("region": its
+// parameters, "" for the whole screen); the last SGR ("sgr": its
+// parameters); the window title ("title": "set" by OSC 0 or 2, "pushed"
+// or "popped" by the title stack).
+std::map<std::string, std::string> ModesLeft(std::string_view bytes) {
+  std::map<std::string, std::string> modes;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char b = bytes[i++];
+    if (b == '\x0e' || b == '\x0f') {
+      modes["shift"] = b == '\x0e' ? "SO" : "SI";
+      continue;
+    }
+    if (b != '\x1b' || i >= bytes.size()) continue;
+    const char kind = bytes[i++];
+    if (kind == '=' || kind == '>') {
+      modes["keypad"] = std::string(1, kind);
+    } else if ((kind == '(' || kind == ')') && i < bytes.size()) {
+      modes[kind == '(' ? "G0" : "G1"] = std::string(1, bytes[i++]);
+    } else if (kind == ']') {
+      const std::size_t end = bytes.find_first_of("\x07\x1b", i);
+      const std::string_view osc = bytes.substr(i, end - i);
+      if (osc.starts_with("0;") || osc.starts_with("2;")) modes["title"] = "set";
+      i = end == std::string_view::npos ? bytes.size() : end + (bytes[end] == '\x1b' ? 2 : 1);
+    } else if (kind == '[') {
+      std::string prefix;
+      if (i < bytes.size() && bytes[i] == '?') prefix = bytes[i++];
+      const std::size_t start = i;
+      while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
+      if (i >= bytes.size()) break;
+      const std::string parameters(bytes.substr(start, i - start));
+      const char final = bytes[i++];
+      if (final == 'h' || final == 'l') {
+        std::size_t from = 0;
+        for (std::size_t semi; from <= parameters.size(); from = semi + 1) {
+          semi = parameters.find(';', from);
+          if (semi == std::string::npos) semi = parameters.size();
+          modes[prefix + parameters.substr(from, semi - from)] = std::string(1, final);
+        }
+      } else if (final == 'r' && prefix.empty()) {
+        modes["region"] = parameters;
+      } else if (final == 'm' && prefix.empty()) {
+        modes["sgr"] = parameters;
+      } else if (final == 't' && (parameters.starts_with("22;") || parameters.starts_with("23;"))) {
+        modes["title"] = parameters.starts_with("22;") ? "pushed" : "popped";
+      }
+    }
+  }
+  return modes;
+}
+
+// Whatever a command leaves set, the program puts back: on the way back
+// to it, and when it ends while the command still has the terminal. Each
+// row is a command that sets one mode, and the mode as the terminal is
+// left. (A terminal without a description, so that nothing of the
+// program's keypad mode hides the reset.)
+TEST(Terminal, EveryModeACommandLeavesSetIsPutBack) {
+  struct Case {
+    const char* what;
+    const char* sent;   // by the command
+    const char* mode;   // as ModesLeft names it
+    const char* back;   // the program's again
+    const char* ended;  // the user's again, after an end while lent
+  };
+  const Case cases[] = {
+      {"the alternate screen", "\x1b[?1049h", "?1049", "l", "l"},
+      {"left and right margins", "\x1b[?69h\x1b[10;70s", "?69", "l", "l"},
+      {"a scroll region", "\x1b[3;12r", "region", "", ""},
+      {"origin mode", "\x1b[?6h", "?6", "l", "l"},
+      {"insert mode", "\x1b[4h", "4", "l", "l"},
+      {"the keyboard locked", "\x1b[2h", "2", "l", "l"},
+      {"new line mode", "\x1b[20h", "20", "l", "l"},
+      {"another character set as G0", "\x1b(0", "G0", "B", "B"},
+      {"G1 in use", "\x1b)0\x0e", "shift", "SI", "SI"},
+      {"application cursor keys", "\x1b[?1h", "?1", "l", "l"},
+      {"reverse video", "\x1b[?5h", "?5", "l", "l"},
+      {"X10 mouse reports", "\x1b[?9h", "?9", "l", "l"},
+      {"mouse reports", "\x1b[?1000h", "?1000", "l", "l"},
+      {"mouse button reports", "\x1b[?1002h", "?1002", "l", "l"},
+      {"mouse motion reports", "\x1b[?1003h", "?1003", "l", "l"},
+      {"focus reports", "\x1b[?1004h", "?1004", "l", "l"},
+      {"UTF-8 mouse reports", "\x1b[?1005h", "?1005", "l", "l"},
+      {"SGR mouse reports", "\x1b[?1006h", "?1006", "l", "l"},
+      {"urxvt mouse reports", "\x1b[?1015h", "?1015", "l", "l"},
+      {"bracketed paste", "\x1b[?2004h", "?2004", "l", "l"},
+      {"a synchronized update left open", "\x1b[?2026h", "?2026", "l", "l"},
+      {"the keypad in application mode", "\x1b=", "keypad", ">", ">"},
+      {"a window title of its own", "\x1b]2;CHILD TITLE\x07", "title", "popped", "popped"},
+      {"auto-wrap", "\x1b[?7h", "?7", "l", "h"},
+      {"the cursor shown", "\x1b[?25h", "?25", "l", "h"},
+      {"the cursor hidden", "\x1b[?25l", "?25", "l", "h"},
+      {"colours of its own", "\x1b[31;44;5m", "sgr", "0", "0"},
+  };
+  testing_support::ScopedEnv term("TERM", "no-such-terminal");
+  for (const Case& c : cases) {
+    ASSERT_NE(ModesLeft(c.sent).count(c.mode), 0u) << c.what << ": the command's bytes do not set " << c.mode;
+    for (const bool end : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (end ? ", then an end while lent" : ", then back to the program"));
+      Pty pty;
+      Screen screen;
+      screen.Write("menu");
+      Terminal terminal(pty.slave(), pty.slave());
+      terminal.Flush(screen);
+      screen.ShowCursor(true);
+      terminal.Lend(screen);
+      ASSERT_EQ(write(pty.slave(), c.sent, std::strlen(c.sent)), static_cast<ssize_t>(std::strlen(c.sent)));
+      if (end) {
+        terminal.Close(screen);
+      } else {
+        screen.ShowCursor(false);
+        terminal.Reclaim(screen);
+      }
+      pty.Output();
+      EXPECT_EQ(ModesLeft(pty.out())[c.mode], end ? c.ended : c.back);
+      terminal.Close(screen);
+    }
+  }
+}
+
+// The window resized while a command has the terminal: the size is the
+// command's business then (nothing is drawn, not even the notice), and it
+// is looked at on the way back: the whole screen is drawn again at the
+// next update, whether or not anything was attended to while lent.
+TEST(Terminal, AResizeWhileLentIsLookedAtOnTheWayBack) {
+  for (const bool attended : {true, false}) {
+    SCOPED_TRACE(attended ? "attended to while lent" : "not attended to while lent");
+    Pty pty;
+    Screen screen;
+    screen.Write("menu");
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.Flush(screen);
+    terminal.Lend(screen);
+    pty.Output();
+    pty.Resize(20, 60);
+    raise(SIGWINCH);
+    Keyboard keyboard;
+    if (attended) terminal.Attend(keyboard);
+    EXPECT_EQ(pty.Output(), "");
+    pty.Resize(25, 80);
+    terminal.Reclaim(screen);
+    pty.Output();
+    terminal.Flush(screen);
+    const std::string repaint = pty.Output();
+    EXPECT_NE(repaint.find("menu"), std::string::npos);
+    EXPECT_GT(repaint.size(), 2000u);
+    terminal.Close(screen);
+  }
+}
+
+// While a command has the terminal, the program does not read it, but a
+// hangup still ends the program; and the interrupt signals, the command's
+// while it runs, are the program's break again once it is back.
+TEST(Terminal, AHangupWhileLentEndsTheProgram) {
+  Pty pty;
+  Screen screen;
+  Terminal terminal(pty.slave(), pty.slave());
+  terminal.Lend(screen);
+  pty.HangUp();
+  Keyboard keyboard;
+  try {
+    terminal.Attend(keyboard);
+    ADD_FAILURE() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.signal, SIGHUP);
+  }
+  terminal.Close(screen);
+}
+
+TEST(Terminal, TheInterruptSignalsComeBackWithTheTerminal) {
+  for (const int signal : {SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    Pty pty;
+    Screen screen;
+    Terminal terminal(pty.slave(), pty.slave());
+    Keyboard keyboard;
+    terminal.Bind(keyboard);
+    terminal.Lend(screen);
+    raise(signal);
+    terminal.Attend(keyboard);
+    EXPECT_FALSE(keyboard.BreakPending());
+    terminal.Reclaim(screen);
+    raise(signal);
+    terminal.Collect(keyboard);
+    EXPECT_TRUE(keyboard.BreakPending());
+    terminal.Close(screen);
+  }
 }
 
 // Some text shown in colours, then the page cleared to light grey on black

@@ -39,9 +39,9 @@ inline constexpr char kReplaceMode[] = "\x1b[4l";    // insert mode off
 // G0 is ASCII, and G0 is in use (shift in).
 inline constexpr char kAsciiCharacters[] = "\x1b(B\x0f";
 // Off: application cursor keys, reverse video, the mouse reports (X10,
-// button, any motion, UTF-8, SGR, urxvt), focus reports, bracketed paste and
-// a synchronized update left open.
-inline constexpr char kPlainInputModes[] = "\x1b[?1;5;1000;1002;1003;1004;1005;1006;1015;2004;2026l";
+// normal, button, any motion, UTF-8, SGR, urxvt), focus reports, bracketed
+// paste and a synchronized update left open.
+inline constexpr char kPlainInputModes[] = "\x1b[?1;5;9;1000;1002;1003;1004;1005;1006;1015;2004;2026l";
 inline constexpr char kNumericKeypad[] = "\x1b>";
 // Off: left and right margins (turning them off also drops any margins
 // set, so the whole width is written again).

@@ -3,6 +3,9 @@
 // the device and the pipe are the system's (port.h). The command's output is kept
 // apart from the screen, and it must end within the time-out once its
 // input is closed.
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -85,9 +88,11 @@ class PipePrinter : public Printer {
   void Abandon() override { pipe_->End(); }
 
  private:
-  // Closes the command's input and waits for it to end; fails unless it
-  // succeeded. A command that does not end within the time-out is ended.
+  // Closes the command's input once it has taken the job out of it, and
+  // waits for it to end; fails unless it succeeded. A command that does not
+  // end within the time-out is ended.
   void Close() {
+    AwaitTaken();
     pipe_->CloseInput();
     if (!pipe_->AwaitEnd(Clock::now() + patience_)) {
       Abandon();
@@ -95,6 +100,26 @@ class PipePrinter : public Printer {
     }
     const std::string why = pipe_->Reap();
     if (!why.empty()) FailJob(why);
+  }
+
+  // Waits while the job's last bytes are still in the command's input: a
+  // command that passes them on to a slow printer takes them slowly, and,
+  // as while they are written, only a command that takes none of them for
+  // the time-out is not ready. The pipe says nothing of bytes taken: it is
+  // asked again after a pause.
+  void AwaitTaken() {
+    constexpr std::chrono::milliseconds kPause{20};
+    auto deadline = Clock::now() + patience_;
+    for (std::size_t left = pipe_->Queued(); left > 0;) {
+      if (Clock::now() >= deadline) {
+        Abandon();
+        FailJob("not ready: it took nothing for " + Duration(patience_));
+      }
+      if (pipe_->AwaitEnd(std::min(deadline, Clock::now() + kPause))) return;
+      const std::size_t now = pipe_->Queued();
+      if (now < left) deadline = Clock::now() + patience_;
+      left = now;
+    }
   }
 
   // The job failed: what the command said comes with the failure. (The

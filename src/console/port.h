@@ -208,6 +208,9 @@ class ChildPipe {
   // when it has taken nothing for `patience`, kClosed when it has stopped
   // reading. Throws Failure when the writing fails otherwise.
   virtual Sent Send(std::string_view bytes, std::chrono::milliseconds patience) = 0;
+  // How many bytes sent are still in the command's input, not yet taken
+  // by it (0 where the system's pipe holds none once a Send returns).
+  virtual std::size_t Queued() const = 0;
   // Closes the command's input.
   virtual void CloseInput() = 0;
   // Waits for the command to end, until `deadline`: whether it has.

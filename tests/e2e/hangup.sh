@@ -1,7 +1,9 @@
 #!/bin/bash
 # The terminal goes away (its window is closed) while the destination field
-# waits for keys and while the extraction command runs: the program ends
-# within moments, by the hangup, and leaves no process behind.
+# waits for keys and while the extraction command runs, also one that
+# ignores the hangup (the program, which does not read the terminal while
+# the command has it, must notice it itself): the program ends within
+# moments, by the hangup, and leaves no process behind.
 # Arguments: torvanel-menu, torvanel-command.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -12,11 +14,11 @@ FAKE=$E2E_DIR/fake-interpreter
 cat > "$FAKE" <<SH
 #!/bin/sh
 echo \$\$ > '$E2E_DIR/interpreter.pid'
+[ "\$FAKE_HUP" = ignore ] && trap '' HUP
 echo 'INTERPRETER WAITING'
 sleep 30
 SH
 chmod +x "$FAKE"
-E2E_ENV=("COMSPEC=$FAKE")
 
 # Closes the window and waits for the processes to end.
 hang_up() {
@@ -29,8 +31,11 @@ hang_up() {
   e2e_stop
 }
 
-for where in field command; do
+for where in field command command-ignoring-it; do
   E2E_NAME="hangup (in the $where)"
+  hup=default
+  [[ $where == *ignoring-it ]] && hup=ignore
+  E2E_ENV=("COMSPEC=$FAKE" "FAKE_HUP=$hup")
   e2e_start
   e2e_through_start_screens
   e2e_wait_image

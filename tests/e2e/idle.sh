@@ -2,14 +2,21 @@
 # Every place where the program waits for a key, it sleeps: the how-to-use
 # screen, the offers, the menu, the item question, the destination field
 # and the Return prompt each cost (nearly) no processor time while nobody
-# types.
+# types. So does the wait for the extraction command, also with a line
+# typed for it that it has not read yet.
 # Arguments: torvanel-menu.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 e2e_make_pix
 printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 FAKE=$E2E_DIR/fake-interpreter
-printf '#!/bin/sh\necho "COMMAND DONE"\n' > "$FAKE"
+cat > "$FAKE" <<SH
+#!/bin/sh
+echo "COMMAND RUNS"
+while [ ! -e '$E2E_DIR/go' ]; do sleep 0.05; done
+read -r line
+echo "COMMAND DONE [\$line]"
+SH
 chmod +x "$FAKE"
 E2E_ENV=("COMSPEC=$FAKE")
 
@@ -36,6 +43,12 @@ e2e_keys y
 e2e_wait_text "$E2E_FIELD_TITLE"
 idle_at "the destination field"
 e2e_keys Enter
+e2e_wait_text "COMMAND RUNS"
+e2e_type typed
+e2e_keys Enter
+idle_at "the command, with a line typed for it"
+touch "$E2E_DIR/go"
+e2e_wait_text "COMMAND DONE [typed]"
 e2e_wait_text "$E2E_RETURN_PROMPT"
 idle_at "the Return prompt"
 e2e_keys Enter

@@ -28,10 +28,12 @@ e2e_make_pix
 printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 
 FAKE=$E2E_DIR/fake-interpreter
+# The line is read by a process the interpreter starts, as the commands it
+# runs do: a stop and a continue must reach the command's whole group.
 cat > "$FAKE" <<'SH'
 #!/bin/sh
 echo 'INTERPRETER WAITING'
-read -r line
+line=$(sh -c 'read -r line && printf %s "$line"')
 echo "INTERPRETER GOT [$line]"
 SH
 chmod +x "$FAKE"

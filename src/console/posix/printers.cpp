@@ -3,6 +3,7 @@
 // attending to the user, and a printer that takes nothing for the time-out
 // is not ready.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +171,11 @@ class ShellPipe : public ChildPipe {
     if (errno == EAGAIN) return Sent::kNotTaken;
     if (errno == EPIPE) return Sent::kClosed;
     FailWithError("print command", errno, kHint);
+  }
+
+  std::size_t Queued() const override {
+    int n = 0;
+    return input_ && ioctl(input_.get(), FIONREAD, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
   }
 
   void CloseInput() override { input_.reset(); }

@@ -212,6 +212,11 @@ class InterpreterPipe : public ChildPipe {
     windows::FailWithSystemError("print command", error, kHint);
   }
 
+  // A piece's write completes once the pipe holds it, and the pipe tells
+  // the writer nothing of what the command has taken since: the time the
+  // command has to end counts from there.
+  std::size_t Queued() const override { return 0; }
+
   void CloseInput() override { input_.reset(); }
 
   bool AwaitEnd(Clock::time_point deadline) override {
