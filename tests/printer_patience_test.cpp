@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/posix/terminal.h"
+#include "console/posix/display.h"
 #include "console/printer.h"
 #include "console/session.h"
 #include "test_support.h"

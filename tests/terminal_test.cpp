@@ -1,6 +1,4 @@
 // The terminal back-end on a pseudo-terminal: modes, keys, frames, signals.
-#include "console/posix/terminal.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -18,6 +16,7 @@
 
 #include "console/console.h"
 #include "console/failure.h"
+#include "console/posix/display.h"
 #include "console/session.h"
 #include "install/item.h"
 #include "terminfo_fixture.h"

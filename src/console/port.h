@@ -7,14 +7,14 @@
 // port's headers.
 //
 // A new port (a port that draws into a window of its own, say) writes:
-//  1. Its console (posix/terminal, windows/console_window): a class derived
-//     from platform::Console (below) that takes the display and keyboard
-//     in its constructor and hands the loop its Hooks with Drive. It
-//     overrides Close, Lend and Reclaim (Backend, console/backend.h), and
-//     Bind and restore_failure where it needs them. Its Pump hands what
-//     each key press yields to DeliverKey; while its display is smaller
-//     than 80 x 25 it shows kTooSmallNotice instead of the screen. While
-//     in charge it names its Wakers (console/attention.h).
+//  1. display: its console, a class derived from platform::Console
+//     (below) that takes the display and keyboard in its constructor and
+//     hands the loop its Hooks with Drive. It overrides Close, Lend and
+//     Reclaim (Backend, console/backend.h), and Bind and restore_failure
+//     where it needs them. Its Pump hands what each key press yields to
+//     DeliverKey; while its display is smaller than 80 x 25 it shows
+//     kTooSmallNotice instead of the screen. While in charge it names its
+//     Wakers (console/attention.h).
 //  2. run: TakeConsole and EndBySignal (below), and what program.h leaves
 //     to the system (RunProgram, StandardOutputHoldsCells, PrintCells,
 //     ChangeDirectory).
@@ -28,8 +28,10 @@
 //     with a PrinterDevice and a ChildPipe of its own.
 //  8. command and installed_interpreter: RunInterpreter and
 //     InstalledInterpreter.
-// The rest of a port's files are its own helpers (its process handling,
-// its signal or control-event relay, its system calls).
+// The rest of a port's files are its own helpers, named alike in every
+// port where their role is the same: event_relay (the signals or control
+// events, turned into work for the loop), process, system (the system
+// calls, wrapped).
 //
 // Failures: a port's operation that fails throws Failure (Fail,
 // FailWithError: console/failure.h), saying what failed and the system's

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/ansi.h"
 #include "console/colours.h"
+#include "console/control_sequences.h"
 #include "console/cp437.h"
 
 namespace console {

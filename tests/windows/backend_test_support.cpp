@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/windows/attention.h"
-#include "console/windows/control_relay.h"
+#include "console/windows/event_relay.h"
 #include "test_support.h"
 
 namespace windows_testing {

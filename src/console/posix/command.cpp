@@ -10,8 +10,8 @@
 #include "console/failure.h"
 #include "console/port.h"
 #include "console/posix/attention.h"
+#include "console/posix/event_relay.h"
 #include "console/posix/process.h"
-#include "console/posix/signal_relay.h"
 
 namespace console::platform {
 

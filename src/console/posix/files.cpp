@@ -11,7 +11,7 @@
 
 #include "console/failure.h"
 #include "console/port.h"
-#include "console/posix/io.h"
+#include "console/posix/system.h"
 
 namespace console::platform {
 

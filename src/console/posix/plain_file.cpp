@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "console/failure.h"
-#include "console/posix/io.h"
+#include "console/posix/system.h"
 
 namespace console {
 

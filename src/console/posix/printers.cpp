@@ -20,8 +20,8 @@
 #include "console/failure.h"
 #include "console/port.h"
 #include "console/posix/attention.h"
-#include "console/posix/io.h"
 #include "console/posix/process.h"
+#include "console/posix/system.h"
 
 namespace console::platform {
 

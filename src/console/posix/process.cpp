@@ -13,8 +13,8 @@
 #include <csignal>
 
 #include "console/posix/attention.h"
-#include "console/posix/io.h"
-#include "console/posix/signal_relay.h"
+#include "console/posix/event_relay.h"
+#include "console/posix/system.h"
 
 namespace console::posix {
 

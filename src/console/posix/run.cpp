@@ -9,8 +9,8 @@
 
 #include "console/failure.h"
 #include "console/port.h"
-#include "console/posix/signal_relay.h"
-#include "console/posix/terminal.h"
+#include "console/posix/display.h"
+#include "console/posix/event_relay.h"
 #include "console/program.h"
 
 namespace console {

@@ -13,8 +13,8 @@
 #include "console/port.h"
 #include "console/program.h"
 #include "console/windows/cells.h"
-#include "console/windows/console_window.h"
-#include "console/windows/control_relay.h"
+#include "console/windows/display.h"
+#include "console/windows/event_relay.h"
 #include "console/windows/system.h"
 
 namespace console {

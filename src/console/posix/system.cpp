@@ -1,4 +1,4 @@
-#include "console/posix/io.h"
+#include "console/posix/system.h"
 
 #include <fcntl.h>
 #include <poll.h>

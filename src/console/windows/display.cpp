@@ -1,4 +1,4 @@
-#include "console/windows/console_window.h"
+#include "console/windows/display.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,7 +9,7 @@
 #include "console/renderer.h"
 #include "console/windows/attention.h"
 #include "console/windows/cells.h"
-#include "console/windows/control_relay.h"
+#include "console/windows/event_relay.h"
 #include "console/windows/key_events.h"
 #include "console/windows/system.h"
 #include "console/windows/window_geometry.h"

@@ -1,4 +1,4 @@
-#include "console/windows/control_relay.h"
+#include "console/windows/event_relay.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "console/posix/signal_relay.h"
+#include "console/posix/event_relay.h"
 
 #include <fcntl.h>
 #include <unistd.h>

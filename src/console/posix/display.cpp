@@ -1,4 +1,4 @@
-#include "console/posix/terminal.h"
+#include "console/posix/display.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,13 +15,13 @@
 #include <optional>
 #include <string>
 
-#include "console/ansi.h"
+#include "console/control_sequences.h"
 #include "console/failure.h"
 #include "console/input_decoder.h"
 #include "console/posix/attention.h"
-#include "console/posix/io.h"
+#include "console/posix/event_relay.h"
 #include "console/posix/process.h"
-#include "console/posix/signal_relay.h"
+#include "console/posix/system.h"
 #include "console/posix/terminal_modes.h"
 #include "console/posix/terminfo.h"
 #include "console/renderer.h"

@@ -2,7 +2,7 @@
 // (Wine cannot deliver Ctrl+Break): Ctrl+C is a key, Ctrl+Break the break,
 // the console's close the end of the program, and none of them is the
 // program's while a child has the console.
-#include "console/windows/control_relay.h"
+#include "console/windows/event_relay.h"
 
 #include <gtest/gtest.h>
 
