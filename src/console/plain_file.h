@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,10 @@ struct FileStatus {
   unsigned long long size = 0;  // of a regular file
 };
 
-// The status of the file at `path` (a link followed). False when it cannot
-// be had, with the reason, and `missing` when there is no such file.
-bool StatusOf(const std::string& path, FileStatus& status, std::string& reason, bool& missing);
+// The status of the file at `path` (a link followed); none when there is
+// no such file. Throws Failure with the system's reason when it cannot be
+// had otherwise.
+std::optional<FileStatus> StatusOf(const std::string& path);
 
 class PlainFile {
  public:
@@ -51,8 +53,8 @@ class PlainFile {
 };
 
 // Makes `path` a file holding exactly `bytes` (created, or emptied first).
-// False, with the reason, when that fails.
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason);
+// Throws Failure with the system's reason when that fails.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // Whether standard output is a terminal (on Windows: a console).
 bool StandardOutputIsTerminal();

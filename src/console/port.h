@@ -37,8 +37,7 @@
 // FailWithError: console/failure.h), saying what failed and the system's
 // reason; the end of the program (a signal, a lost display) throws
 // ProgramEnd. What is not a failure (nothing found, a stream that is no
-// console) is a return value. (plain_file.h and program.h keep their own
-// style for the tools that call them: a bool and a reason.)
+// console) is a return value.
 #pragma once
 
 #include <chrono>

@@ -46,9 +46,9 @@ bool StandardOutputHoldsCells();
 // Prints a screen image on standard output, a console that holds cells, as
 // the text of its 25 rows would go: from the start of a line, scrolling as
 // needed, the cursor left at the start of the line after it. The console
-// has no blink: a blinking cell's text shows steadily. False, with the
-// reason, when it cannot (a console less than 80 columns wide).
-bool PrintCells(const Screen::Memory& cells, std::string& reason);
+// has no blink: a blinking cell's text shows steadily. Throws Failure with
+// the reason when it cannot (a console less than 80 columns wide).
+void PrintCells(const Screen::Memory& cells);
 
 // Runs `body` in a session of the console on the terminal of standard input
 // and output. A terminal that cannot be used is refused before anything is

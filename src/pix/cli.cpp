@@ -53,6 +53,17 @@ bool Output(const PixIo& io, const std::string& text) { return cli::Deliver(io.o
 constexpr char kColumn80[] =
     "; column 80 takes the cursor to the next row by itself, so such a row needs no line end";
 
+// Makes `output` a file holding exactly `bytes`, or says why not.
+int WriteOutput(const std::string& output, std::string_view bytes, const PixIo& io) {
+  try {
+    console::WriteWholeFile(output, bytes);
+    return kOk;
+  } catch (const console::Failure& failure) {
+    Say(io.err, "torvanel-pix: " + output + ": " + failure.what);
+    return kFailed;
+  }
+}
+
 int FromAnsi(const std::string& input, const std::string& output, bool utf8, const PixIo& io) {
   if (output.empty() && io.out_is_terminal) {
     Say(io.err, "torvanel-pix: not writing a screen image to a terminal; use -o FILE or redirect the output");
@@ -105,12 +116,7 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
     return Output(io, std::string(result.image.begin(), result.image.end())) ? kOk : kFailed;
   }
   const std::string_view bytes(reinterpret_cast<const char*>(result.image.data()), result.image.size());
-  std::string reason;
-  if (!console::WriteWholeFile(output, bytes, reason)) {
-    Say(io.err, "torvanel-pix: " + output + ": " + reason);
-    return kFailed;
-  }
-  return kOk;
+  return WriteOutput(output, bytes, io);
 }
 
 int ToPng(const std::string& input, const std::string& output, const PixIo& io) {
@@ -128,12 +134,7 @@ int ToPng(const std::string& input, const std::string& output, const PixIo& io) 
     Say(io.err, "torvanel-pix: " + input + ": " + failure.what);
     return kFailed;
   }
-  std::string reason;
-  if (!console::WriteWholeFile(output, png, reason)) {
-    Say(io.err, "torvanel-pix: " + output + ": " + reason);
-    return kFailed;
-  }
-  return kOk;
+  return WriteOutput(output, png, io);
 }
 
 // The disk's directory entered for the check, and left again after it.

@@ -251,11 +251,11 @@ class DiskChecker {
   }
 
   static std::optional<FileStatus> StatusOf(const std::string& name) {
-    FileStatus status;
-    std::string reason;
-    bool missing = false;
-    if (!console::StatusOf(name, status, reason, missing)) return std::nullopt;
-    return status;
+    try {
+      return console::StatusOf(name);
+    } catch (const console::Failure&) {
+      return std::nullopt;
+    }
   }
 
   // What to do about a file the menu cannot read.

@@ -1,6 +1,7 @@
 #include "pix/image_file.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "cli/program.h"
 #include "console/colours.h"
@@ -69,17 +70,18 @@ Image ReadImage(const std::string& path) {
 Verdict CheckImage(const std::string& path) {
   constexpr const char* kEnds = "; the menu would end on its error screen";
   Verdict verdict;
-  FileStatus status;
-  std::string reason;
-  bool missing = false;
-  if (!console::StatusOf(path, status, reason, missing)) {
-    if (missing) {
-      verdict.text = std::string("not usable: missing (the menu would create it empty)") + kEnds;
-    } else {
-      verdict.text = "not usable: " + reason + kEnds;
-    }
+  std::optional<FileStatus> found;
+  try {
+    found = console::StatusOf(path);
+  } catch (const console::Failure& failure) {
+    verdict.text = "not usable: " + failure.what + kEnds;
     return verdict;
   }
+  if (!found) {
+    verdict.text = std::string("not usable: missing (the menu would create it empty)") + kEnds;
+    return verdict;
+  }
+  const FileStatus& status = *found;
   if (status.kind != FileStatus::Kind::kRegular) {
     verdict.text = std::string("not usable: ") +
                    (status.kind == FileStatus::Kind::kDirectory ? "a directory" : "not a regular file") +

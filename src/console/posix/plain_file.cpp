@@ -25,16 +25,13 @@ FileStatus StatusFrom(const struct stat& st) {
 
 }  // namespace
 
-bool StatusOf(const std::string& path, FileStatus& status, std::string& reason, bool& missing) {
+std::optional<FileStatus> StatusOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    missing = errno == ENOENT;
-    reason = std::strerror(errno);
-    return false;
+    if (errno == ENOENT) return std::nullopt;
+    Fail(std::strerror(errno));
   }
-  missing = false;
-  status = StatusFrom(st);
-  return true;
+  return StatusFrom(st);
 }
 
 struct PlainFile::Impl {
@@ -74,19 +71,12 @@ std::size_t PlainFile::ReadAt(char* into, std::size_t count, unsigned long long 
   return static_cast<std::size_t>(n);
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) {
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
   posix::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd) {
-    reason = std::strerror(errno);
-    return false;
-  }
+  if (!fd) Fail(std::strerror(errno));
   const bool written = posix::WriteAll(fd.get(), bytes);
   const int saved = errno;
-  if (fd.Close() != 0 || !written) {
-    reason = std::strerror(written ? errno : saved);
-    return false;
-  }
-  return true;
+  if (fd.Close() != 0 || !written) Fail(std::strerror(written ? errno : saved));
 }
 
 bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }

@@ -21,10 +21,7 @@ int RunProgram(int argc, char** argv, ProgramMain main) {
 
 bool StandardOutputHoldsCells() { return false; }
 
-bool PrintCells(const Screen::Memory& /*cells*/, std::string& reason) {
-  reason = "standard output is no console of cells";
-  return false;
-}
+void PrintCells(const Screen::Memory& /*cells*/) { Fail("standard output is no console of cells"); }
 
 void ChangeDirectory(const std::string& dir) {
   if (::chdir(dir.c_str()) != 0) Fail(std::strerror(errno));

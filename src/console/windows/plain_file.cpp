@@ -36,16 +36,15 @@ bool StatusFrom(HANDLE handle, FileStatus& status) {
 
 }  // namespace
 
-bool StatusOf(const std::string& path, FileStatus& status, std::string& reason, bool& missing) {
+std::optional<FileStatus> StatusOf(const std::string& path) {
   const UniqueHandle handle = Open(path, FILE_READ_ATTRIBUTES);
+  FileStatus status;
   if (!handle || !StatusFrom(handle.get(), status)) {
     const DWORD error = GetLastError();
-    missing = Missing(error);
-    reason = windows::SystemReason(error);
-    return false;
+    if (Missing(error)) return std::nullopt;
+    FailWithReason(error);
   }
-  missing = false;
-  return true;
+  return status;
 }
 
 struct PlainFile::Impl {
@@ -110,7 +109,7 @@ std::size_t PlainFile::ReadAt(char* into, std::size_t count, unsigned long long 
   return n;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& reason) {
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
   const UniqueHandle file(CreateFileW(windows::Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD error = 0;
@@ -127,9 +126,7 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
       bytes.remove_prefix(written);
     }
   }
-  if (error == 0) return true;
-  reason = windows::SystemReason(error);
-  return false;
+  if (error != 0) FailWithReason(error);
 }
 
 bool StandardOutputIsTerminal() {

@@ -80,17 +80,15 @@ int RunProgram(int argc, wchar_t** argv, ProgramMain main) {
 
 bool StandardOutputHoldsCells() { return windows::ConsoleOf(1) != nullptr; }
 
-bool PrintCells(const Screen::Memory& cells, std::string& reason) {
+void PrintCells(const Screen::Memory& cells) {
   const HANDLE out = windows::ConsoleOf(1);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (out == nullptr || !GetConsoleScreenBufferInfo(out, &info)) {
-    reason = windows::SystemReason(GetLastError());
-    return false;
+    Fail(windows::SystemReason(GetLastError()));
   }
   if (info.dwSize.X < Screen::kColumns) {
-    reason = "the console is " + std::to_string(info.dwSize.X) +
-             " columns wide, and a screen image 80; widen the window, or redirect the output to a file";
-    return false;
+    Fail("the console is " + std::to_string(info.dwSize.X) +
+         " columns wide, and a screen image 80; widen the window, or redirect the output to a file");
   }
   std::fflush(stdout);
   // Room for the rows, made by line ends as text would make it (the
@@ -105,8 +103,7 @@ bool PrintCells(const Screen::Memory& cells, std::string& reason) {
       WriteConsoleW(out, line_ends.data(), static_cast<DWORD>(line_ends.size()), &written, nullptr);
   SetConsoleMode(out, mode);
   if (!made || !GetConsoleScreenBufferInfo(out, &info)) {
-    reason = windows::SystemReason(GetLastError());
-    return false;
+    Fail(windows::SystemReason(GetLastError()));
   }
   // The rows above the cursor; in a console of fewer rows, the first are
   // gone as they would have scrolled away.
@@ -120,11 +117,9 @@ bool PrintCells(const Screen::Memory& cells, std::string& reason) {
   SMALL_RECT rect{0, static_cast<SHORT>(top), Screen::kColumns - 1, static_cast<SHORT>(bottom)};
   if (bottom >= 0 && !WriteConsoleOutputW(out, shown, COORD{Screen::kColumns, Screen::kRows},
                                           COORD{0, static_cast<SHORT>(first)}, &rect)) {
-    reason = windows::SystemReason(GetLastError());
-    return false;
+    Fail(windows::SystemReason(GetLastError()));
   }
   SetConsoleCursorPosition(out, COORD{0, info.dwCursorPosition.Y});
-  return true;
 }
 
 void ChangeDirectory(const std::string& dir) {
