@@ -79,6 +79,7 @@ TEST_P(PrinterPatience, WaitsAsLongAsThePrinterTakesBytes) {
     }
   });
   std::string why;
+  bool running_after_failure = false;
   std::optional<ProgramEnd> end;
   {
     Session session(terminal);
@@ -90,6 +91,11 @@ TEST_P(PrinterPatience, WaitsAsLongAsThePrinterTakesBytes) {
         WriteText("printed");  // ends the job
       } catch (const Failure& failure) {
         why = failure.what;
+        // A job found not ready is over there and then: its command is
+        // ended at once, not when the program ends.
+        const pid_t command = std::stoi(ReadFile("pid"));
+        waitpid(command, nullptr, WNOHANG);
+        running_after_failure = kill(command, 0) == 0;
       }
     });
     done = true;
@@ -108,6 +114,7 @@ TEST_P(PrinterPatience, WaitsAsLongAsThePrinterTakesBytes) {
     case Outcome::kNotReady:
       EXPECT_FALSE(end.has_value());
       EXPECT_NE(why.find("not ready: it took nothing for"), std::string::npos) << why;
+      EXPECT_FALSE(running_after_failure) << "the print command outlives the failure";
       break;
     case Outcome::kEnded:
       ASSERT_TRUE(end.has_value()) << why;
