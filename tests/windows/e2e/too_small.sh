@@ -12,9 +12,26 @@ win_init "$1" "$2"
 e2e_make_pix
 printf 'about item one\r\n' > "$E2E_DISK/1.TXT"
 
+# settle: waits until Wine has drawn all of a new screen on the pane (it
+# looks the same twice in a row), before the pane is watched for changes.
+LAST_LOOK=""
+looks_settled() {
+  local now
+  now=$(e2e_capture -e)
+  [[ $now == "$LAST_LOOK" ]] && return 0
+  LAST_LOOK=$now
+  sleep 0.3
+  return 1
+}
+settle() {
+  LAST_LOOK=""
+  e2e_wait_until looks_settled || win_fail "the screen never settled"
+}
+
 shrink() {
   win_resize 80x24
   e2e_wait_text "$E2E_NOTICE"
+  settle
 }
 
 E2E_NAME="too_small (how-to-use)"
@@ -30,6 +47,7 @@ done
 e2e_screen_has "$E2E_NOTICE" || win_fail "the notice went"
 win_resize 80x25
 e2e_wait_text "$E2E_HOWTO"
+settle
 e2e_check_steady 1000
 e2e_screen_has "$E2E_HOWTO" || win_fail "the how-to-use screen went"
 e2e_press_until C-c e2e_past_howto || win_fail "Ctrl+C did not end the how-to-use screen"
