@@ -171,7 +171,7 @@ struct Patience {
 
 }  // namespace
 
-struct Terminal::Impl : Console::Hooks {
+struct Terminal::Impl final : Console::Hooks {
   Impl(int in_fd, int out_fd)
       : in(in_fd),
         out(out_fd),

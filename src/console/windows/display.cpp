@@ -41,7 +41,7 @@ std::string SizeText(int columns, int rows) { return std::to_string(columns) + "
 
 }  // namespace
 
-struct ConsoleWindow::Impl : Console::Hooks {
+struct ConsoleWindow::Impl final : Console::Hooks {
   HANDLE in = nullptr;
   HANDLE out = nullptr;
   ControlRelay::ConsoleModes users;  // as the program found them
