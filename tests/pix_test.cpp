@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/run_menu.h"
+#include "console/failure.h"
 #include "pix/ansi_art.h"
 #include "pix/cli.h"
 #include "pix/image_file.h"
@@ -574,10 +575,9 @@ TEST(ToAnsi, OnAConsoleOfCellsPrintsTheImageItselfOrSaysWhyNot) {
     io.out = Scratch();
     io.err = Scratch();
     Image printed{};
-    io.print_cells = [&](const Image& cells, std::string& reason) {
+    io.print_cells = [&](const Image& cells) {
       printed = cells;
-      reason = "the console is 60 columns wide";
-      return can;
+      if (!can) console::Fail("the console is 60 columns wide");
     };
     const int status = pix::RunPix({"to-ansi", "s.pix"}, io);
     EXPECT_TRUE(printed == image);

@@ -284,10 +284,13 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   }
   if (command == "to-ansi") {
     if (!io.print_cells) return Output(io, ImageToAnsi(image)) ? kOk : kFailed;
-    std::string reason;
-    if (io.print_cells(image, reason)) return kOk;
-    Say(io.err, "torvanel-pix: cannot print " + file + " here: " + reason);
-    return kUsage;
+    try {
+      io.print_cells(image);
+      return kOk;
+    } catch (const console::Failure& failure) {
+      Say(io.err, "torvanel-pix: cannot print " + file + " here: " + failure.what);
+      return kUsage;
+    }
   }
   if (!io.show) {
     Say(io.err, "torvanel-pix: show needs a terminal");

@@ -26,8 +26,8 @@ struct PixIo {
   std::function<int(const Image& image, const std::string& name)> show;
   // When set, to-ansi prints the image with it instead of writing its
   // text: `out` is a console of cells, which shows no escape sequences
-  // (Windows'). False, with the reason, when it cannot.
-  std::function<bool(const Image& image, std::string& reason)> print_cells;
+  // (Windows'). Throws console::Failure with the reason when it cannot.
+  std::function<void(const Image& image)> print_cells;
 };
 
 // `args` are the arguments after the program's name.

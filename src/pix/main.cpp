@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
 #include "console/plain_file.h"
 #include "console/program.h"
 #include "pix/cli.h"
@@ -14,17 +13,7 @@ int Main(const std::vector<std::string>& args) {
   pix::PixIo io;
   io.out_is_terminal = console::StandardOutputIsTerminal();
   io.show = pix::ShowImage;
-  if (console::StandardOutputHoldsCells()) {
-    io.print_cells = [](const pix::Image& image, std::string& reason) {
-      try {
-        console::PrintCells(image);
-        return true;
-      } catch (const console::Failure& failure) {
-        reason = failure.what;
-        return false;
-      }
-    };
-  }
+  if (console::StandardOutputHoldsCells()) io.print_cells = console::PrintCells;
   return pix::RunPix(args, io);
 }
 
