@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -540,8 +538,7 @@ TEST(InputDecoder, AfterAnyBytesAndTheWaitAPrintableKeyIsItself) {
   std::sort(seeds.begin(), seeds.end());
   ASSERT_FALSE(seeds.empty());
   for (const std::filesystem::path& seed : seeds) {
-    std::ifstream file(seed, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string bytes = testing_support::ReadFile(seed.string());
     ASSERT_FALSE(bytes.empty()) << seed;
     for (std::size_t n = 1; n <= bytes.size(); ++n) inputs.push_back(bytes.substr(0, n));
   }
