@@ -1,8 +1,8 @@
 // The printer that TORVANEL_PRINTER names: a device or file, or a print
 // command, whose job goes to its standard input through a pipe to a child;
-// the device and the pipe are the system's (port.h). The command's output is kept
-// apart from the screen, and it must end within the time-out once its
-// input is closed.
+// the device and the pipe are the system's (port.h). The command's output
+// is kept apart from the screen, and it must end within the time-out once
+// its input is closed.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>

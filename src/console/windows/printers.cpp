@@ -1,7 +1,8 @@
 // The printer on Windows: a device (PRN, LPT1, a \\server\printer share) or
-// a file, and the pipe to a print command run through COMSPEC. Neither ever blocks the
-// program: every write is overlapped and waited for while attending to the
-// user, and a printer that takes nothing for the time-out is not ready.
+// a file, and the pipe to a print command run through COMSPEC. Neither
+// ever blocks the program: every write is overlapped and waited for while
+// attending to the user, and a printer that takes nothing for the time-out
+// is not ready.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
