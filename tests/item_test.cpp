@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,7 +73,9 @@ void ShowItems(const std::vector<std::string>& keys) {
   }
 }
 
-// Records where the cursor is and whether it shows at each wait for keys.
+// Records where the cursor is and whether it shows at each wait for keys,
+// and how many waits there had been each time the user had answered on a
+// command's page.
 class RecordingConsole : public VirtualConsole {
  public:
   struct Cursor {
@@ -83,7 +86,9 @@ class RecordingConsole : public VirtualConsole {
     cursors.push_back({screen.row(), screen.column(), screen.cursor_visible()});
     VirtualConsole::Wait(keyboard, screen);
   }
+  void ChildPageDone() override { pages_done_at.push_back(waits().size()); }
   std::vector<Cursor> cursors;
+  std::vector<std::size_t> pages_done_at;
 };
 
 TEST(ItemViewer, PanelColoursAndQuestion) {
@@ -245,6 +250,60 @@ TEST(ItemViewer, PressReturnPromptEchoesAndScrollsWhenDone) {
   EXPECT_EQ(s.AttrAt(24, 1), kYellowOnRed);
   EXPECT_EQ(s.AttrAt(23, 1), kGreyOnBlack);
   EXPECT_FALSE(s.cursor_visible());
+  // The command's page was the user's to read until that Return, the keys
+  // typed and erased before it included.
+  EXPECT_EQ(vc.pages_done_at, std::vector<std::size_t>{2});
+}
+
+// What ends the user's reading of a command's page: the program's next
+// line read, a key taken (a poll that finds none does not) or a cleared
+// screen; and no page without a command.
+TEST(ItemViewer, ACommandsPageLastsUntilTheUserAnswers) {
+  TempDir dir;
+  FakeInterpreter comspec(dir);
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    std::vector<std::size_t> done_at;  // waits before each answer
+  };
+  const Case cases[] = {
+      {"a line read",
+       [] {
+         RunCommand("1 a");
+         ReadLine(" Press Return... ");
+       },
+       {1}},
+      {"a key taken",
+       [] {
+         RunCommand("1 a");
+         EXPECT_EQ(ReadKey(), "");
+         while (ReadKey().empty()) {
+         }
+       },
+       {1}},
+      {"a cleared screen",
+       [] {
+         RunCommand("1 a");
+         ClearScreen();
+         ReadLine("");
+       },
+       {0}},
+      {"no command",
+       [] {
+         ReadLine("");
+         ReadKey();
+         ClearScreen();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingConsole vc;
+    vc.Pause().Keys("x\r");
+    const RunResult r = RunProgram(vc, c.body);
+    EXPECT_FALSE(r.failed || r.ended);
+    EXPECT_EQ(vc.pages_done_at, c.done_at);
+  }
 }
 
 TEST(ItemViewer, FailuresEndOnTheErrorScreen) {

@@ -507,32 +507,89 @@ TEST(Terminal, EveryModeACommandLeavesSetIsPutBack) {
   }
 }
 
-// The window resized while a command has the terminal: the size is the
-// command's business then (nothing is drawn, not even the notice), and it
-// is looked at on the way back: the whole screen is drawn again at the
-// next update, whether or not anything was attended to while lent.
-TEST(Terminal, AResizeWhileLentIsLookedAtOnTheWayBack) {
-  for (const bool attended : {true, false}) {
-    SCOPED_TRACE(attended ? "attended to while lent" : "not attended to while lent");
+// The window resized while a command has the terminal, or while the page
+// it left waits for the user's answer (a prompt on it): what the command
+// wrote stays, at any size. Nothing is drawn over it or cleared, no notice
+// takes its place, keys count and what the program writes (the prompt)
+// goes over the page as it stands. Once the user has answered on it
+// (ChildPageDone), the size is looked at as usual: the whole screen drawn
+// again, or the notice while too small, keys then not acted on.
+TEST(Terminal, AResizeOverACommandsPageWaitsForTheAnswer) {
+  struct Case {
+    const char* name;
+    bool while_lent;  // else while the prompt waits
+    int rows, columns;
+    bool back;  // made 80 x 25 again before the answer
+  };
+  const Case cases[] = {
+      {"smaller and back while the command runs", true, 20, 60, true},
+      {"larger and back while the command runs", true, 30, 100, true},
+      {"smaller while the command runs", true, 20, 60, false},
+      {"smaller and back while the prompt waits", false, 20, 60, true},
+      {"larger and back while the prompt waits", false, 30, 100, true},
+      {"smaller while the prompt waits", false, 20, 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Pty pty;
     Screen screen;
     screen.Write("menu");
     Terminal terminal(pty.slave(), pty.slave());
     terminal.Flush(screen);
+    screen.Clear();
     terminal.Lend(screen);
     pty.Output();
-    pty.Resize(20, 60);
-    raise(SIGWINCH);
     Keyboard keyboard;
-    if (attended) terminal.Attend(keyboard);
-    EXPECT_EQ(pty.Output(), "");
-    pty.Resize(25, 80);
+    const auto resize = [&] {
+      pty.Resize(c.rows, c.columns);
+      raise(SIGWINCH);
+      terminal.Attend(keyboard);
+      if (c.back) {
+        pty.Resize(25, 80);
+        raise(SIGWINCH);
+        terminal.Attend(keyboard);
+      }
+    };
+    if (c.while_lent) resize();
     terminal.Reclaim(screen);
-    pty.Output();
+    screen.Move(25, 1);
+    screen.Write("PROMPT");
     terminal.Flush(screen);
-    const std::string repaint = pty.Output();
-    EXPECT_NE(repaint.find("menu"), std::string::npos);
-    EXPECT_GT(repaint.size(), 2000u);
+    // The prompt over the page, no more.
+    const std::string prompt = pty.Output();
+    EXPECT_NE(prompt.find("PROMPT"), std::string::npos);
+    EXPECT_EQ(prompt.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(prompt.find("needs a terminal"), std::string::npos);
+    if (!c.while_lent) resize();
+    terminal.Flush(screen);
+    EXPECT_EQ(pty.Output(), "");
+    pty.Type("x\r");
+    keyboard = WaitForKeys(terminal, screen, 2);
+    EXPECT_EQ(keyboard.Take(), "x");
+    EXPECT_EQ(keyboard.Take(), "\r");
+    screen.Move(25, 7);
+    screen.Write("x");
+    terminal.Flush(screen);
+    const std::string echo = pty.Output();
+    EXPECT_NE(echo.find('x'), std::string::npos);
+    EXPECT_LT(echo.size(), 40u) << echo;
+    terminal.ChildPageDone();
+    screen.Move(1, 1);
+    screen.Write("MENU AGAIN");
+    terminal.Flush(screen);
+    const std::string after = pty.Output();
+    if (c.back) {
+      EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
+      EXPECT_NE(after.find("MENU AGAIN"), std::string::npos);
+      EXPECT_GT(after.size(), 2000u);
+    } else {
+      EXPECT_NE(after.find("needs a terminal of at least 80 x 25"), std::string::npos);
+      EXPECT_EQ(after.find("MENU AGAIN"), std::string::npos);
+      pty.Type("q");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      terminal.Collect(keyboard);
+      EXPECT_TRUE(keyboard.Empty());  // not acted on
+    }
     terminal.Close(screen);
   }
 }

@@ -52,6 +52,18 @@ class Backend {
   virtual void Lend(const Screen& screen) = 0;
   virtual void Reclaim(const Screen& screen) = 0;
 
+  // From Reclaim on, the display shows what the child wrote, which the
+  // screen memory does not hold, until the user has answered on that page:
+  // the program's next line read or key taken, or a cleared screen, after
+  // which the console calls ChildPageDone. Meanwhile a change of the
+  // display's size repaints nothing and clears nothing (the display keeps,
+  // or reflows, the child's text), no notice takes the page's place and
+  // keys count at any size: what the program writes (a prompt, its echo)
+  // goes over the page as it stands. At ChildPageDone a size changed
+  // meanwhile is looked at as usual: too small, the notice; large enough,
+  // the whole screen drawn again.
+  virtual void ChildPageDone() {}
+
   // Something outside keeps the program busy (a printer, a command, a long
   // file): attends to what has come meanwhile, without waiting. An ending
   // signal or a lost terminal throws ProgramEnd; input goes into the

@@ -50,6 +50,7 @@ void RunCommand(std::string_view command_line) {
     throw;
   }
   reclaim();
+  s.child_page = true;
 }
 
 }  // namespace console

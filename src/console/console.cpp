@@ -109,6 +109,13 @@ void AwaitOutside(const std::function<void(bool input)>& sleep) {
   platform::Attend();
 }
 
+void LeaveChildPage() {
+  State& s = Current();
+  if (!s.child_page) return;
+  s.child_page = false;
+  s.backend->ChildPageDone();
+}
+
 void Settle() {
   State& s = Current();
   EndPrintJob();
@@ -126,6 +133,7 @@ void SetColours(int foreground, int background) {
 void ClearScreen() {
   EndPrintJob();
   Current().screen.Clear();
+  LeaveChildPage();
 }
 
 void MoveCursor(int row, int column) {
@@ -192,7 +200,9 @@ bool KeyWaiting() { return PollForKey(); }
 
 Key ReadKey() {
   if (!PollForKey()) return {};
-  return TakeKey();
+  Key key = TakeKey();
+  LeaveChildPage();
+  return key;
 }
 
 Text ReadLine(std::string_view prompt) {
@@ -237,6 +247,7 @@ Text ReadLine(std::string_view prompt) {
   }
   screen.ShowCursor(false);
   screen.EndLine();
+  LeaveChildPage();
   return line;
 }
 

@@ -23,4 +23,9 @@ void Settle();
 // Completes a print job in progress (throws Failure when the printer fails).
 void EndPrintJob();
 
+// The user has answered on the page a command left (a line read, a key
+// taken) or the program has cleared it: the display is the program's alone
+// again (Backend::ChildPageDone).
+void LeaveChildPage();
+
 }  // namespace console

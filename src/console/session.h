@@ -35,6 +35,10 @@ struct State {
 
   DosFile file;
 
+  // The display shows what a command wrote, until the user has answered
+  // on it (Backend::ChildPageDone).
+  bool child_page = false;
+
   Failure failure;  // what the end is to report
 };
 

@@ -1,10 +1,7 @@
 #!/bin/bash
-# The extraction command's whole life:
-#   - a background job the command leaves running is ended with it: it
-#     never writes over the menu, and nothing of it is left after Q;
-#   - a window made smaller (60 x 20) while the command runs: once the
-#     command ends, the notice shows and a key typed then is not acted on;
-#     made large enough again, the Return prompt is painted and waits.
+# The extraction command's whole life: a background job the command leaves
+# running is ended with it: it never writes over the menu, and nothing of
+# it is left after Q. (A resize while the command runs: command_page.sh.)
 # Arguments: torvanel-menu, torvanel-command.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -37,42 +34,7 @@ e2e_keys Enter
 e2e_wait_image
 sleep 2.5
 e2e_check_image
-e2e_keys q
-e2e_wait_end 0
-e2e_stop
-
-E2E_NAME="command_life (a resize while the command runs)"
-FAKE=$E2E_DIR/fake-interpreter
-cat > "$FAKE" <<'SH'
-#!/bin/sh
-echo 'INTERPRETER WAITING'
-read -r line
-echo "INTERPRETER GOT [$line]"
-SH
-chmod +x "$FAKE"
-E2E_ENV=("COMSPEC=$FAKE")
-e2e_start
-e2e_through_start_screens
-e2e_wait_image
-e2e_open_field 1
-e2e_keys Enter
-e2e_wait_text "INTERPRETER WAITING"
-E2E_SIZE=60x20
-e2e_resize 60x20
-e2e_type hello
-e2e_keys Enter
-e2e_wait_text "${E2E_NOTICE:0:60}"
-# Not acted on: the Return prompt stays.
-e2e_keys Enter
-sleep 0.5
-e2e_screen_has "${E2E_NOTICE:0:60}" || e2e_fail "the notice went"
-E2E_SIZE=80x25
-e2e_resize 80x25
-e2e_wait_text "$E2E_RETURN_PROMPT"
-[[ $(e2e_row 25) == "$E2E_RETURN_PROMPT"* ]] || e2e_fail "the Return prompt is not on row 25"
-e2e_at_menu && e2e_fail "the menu came back on a key typed while the window was too small"
-e2e_keys Enter
-e2e_wait_image
+E2E_NAME=command_life
 e2e_keys q
 e2e_wait_end 0
 e2e_pass

@@ -150,6 +150,33 @@ e2e_pane_command() {
   printf '%s\n' "$cmd"
 }
 
+# e2e_start_in_shell [ARGS...]: an interactive bash, with job control, in
+# the pane (its environment as e2e_pane_command gives the program's), and
+# the program started from it with ARGS as a user types it; its exit
+# status is recorded for e2e_wait_end.
+e2e_start_in_shell() {
+  e2e_stop
+  rm -f -- "$E2E_DIR/status"
+  local w=${E2E_SIZE%x*} h=${E2E_SIZE#*x} cmd v a line
+  cmd="env -u COLORTERM -u TORVANEL_COLOURS -u SSH_CONNECTION -u TORVANEL_PRINTER LANG=C.UTF-8 LC_ALL=C.UTF-8"
+  for v in "${E2E_ENV[@]}"; do cmd+=" $(printf '%q' "$v")"; done
+  cmd+=" $(printf '%q' "PS1=$E2E_PROMPT") HISTFILE=/dev/null bash --norc --noprofile --noediting -i"
+  E2E_SERVER=torvanel-e2e-$$-$RANDOM
+  LC_ALL=C.UTF-8 tmux -L "$E2E_SERVER" -f /dev/null \
+    new-session -d -x "$w" -y "$h" -c "$E2E_DISK" -s e2e "$cmd" \; \
+    set -g status off \; \
+    set -g escape-time 0 \; \
+    set -g default-size "$E2E_SIZE" \
+    || e2e_fail "tmux would not start"
+  tmux -L "$E2E_SERVER" resize-window -t e2e -x "$w" -y "$h" 2>/dev/null
+  e2e_wait_prompt
+  line=$(printf '%q' "$E2E_BIN")
+  for a in "$@"; do line+=" $(printf '%q' "$a")"; done
+  line+="; echo \"\$?\" > $(printf '%q' "$E2E_DIR/status.new") && mv $(printf '%q %q' "$E2E_DIR/status.new" "$E2E_DIR/status")"
+  e2e_type "$line"
+  e2e_keys Enter
+}
+
 # e2e_stop: ends the tmux server (and the program, if still running), so
 # that e2e_start can run the program again.
 e2e_stop() {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/control_sequences.h"
 #include "console/failure.h"
@@ -196,7 +197,13 @@ struct Terminal::Impl final : Console::Hooks {
   bool gone = false;       // the terminal hung up
   bool too_small = false;  // showing the notice instead of the screen
   bool lent = false;       // a child has the terminal
-  bool stalled = false;    // a write was given up for a break while output was stopped
+  // What a child wrote shows, until the user has answered on it
+  // (Backend::ChildPageDone); `page_resized`: the size changed meanwhile.
+  bool child_page = false;
+  bool page_resized = false;
+  int lent_rows = 0;  // the size when lent (the child's group gets the resize signal)
+  int lent_columns = 0;
+  bool stalled = false;  // a write was given up for a break while output was stopped
   int cursor_row = 1;
   int cursor_column = 1;
   Failure restore_failure;  // the user's modes could not be put back
@@ -354,7 +361,15 @@ struct Terminal::Impl final : Console::Hooks {
   void Retake() {
     TakeModes();
     Send(RetakeSequence() + KeysOn(description));
-    CheckSize();
+    if (!child_page) {
+      CheckSize();
+      return;
+    }
+    // The shell has written over a child's page meanwhile: the program's
+    // own part of it is drawn again, at any size, and the size is looked at
+    // once the user has answered.
+    renderer.Invalidate();
+    page_resized = true;
   }
 
   // The work of the signals recorded since last time. True when a handler
@@ -367,7 +382,15 @@ struct Terminal::Impl final : Console::Hooks {
     if (events.end != 0) throw ProgramEnd{0, events.end, {}};
     if (events.stopped) Suspend();
     if (events.continued) Retake();
-    if (events.resized) CheckSize();
+    if (events.resized) {
+      // Over a child's page the terminal keeps, or reflows, what the child
+      // wrote: nothing is drawn or cleared until the user has answered.
+      if (child_page) {
+        page_resized = true;
+      } else {
+        CheckSize();
+      }
+    }
     if (gone) Hangup();
     return woken;
   }
@@ -559,6 +582,7 @@ void Terminal::Lend(const Screen& screen) {
   Flush(screen);
   t.cursor_row = screen.row();
   t.cursor_column = screen.column();
+  TerminalSize(t.out, t.lent_rows, t.lent_columns);
   SignalRelay::Lend();
   t.lent = true;
   // The child writes in the colours the program has set, as a program
@@ -576,15 +600,23 @@ void Terminal::Reclaim(const Screen& screen) {
   SignalRelay::Reclaim();
   t.lent = false;
   t.Write(ChildResetSequence(/*keep_cursor=*/false) + RetakeSequence() + KeysOn(t.description));
-  // The window may have been made smaller while the child had it (the
-  // resize signal was the child's group's): too small, the notice shows
-  // and keys are not acted on until it is large enough again.
+  // What the child wrote stays until the user has answered on it, at any
+  // size: a resize while it ran (the signal was the child's group's, and
+  // is kept for the program) or the notice showing when it started is
+  // looked at then.
   int rows = 0, columns = 0;
-  if (TerminalSize(t.out, rows, columns) && !BigEnough(rows, columns)) {
-    t.CheckSize();
-    return;
-  }
+  TerminalSize(t.out, rows, columns);
+  t.child_page = true;
+  t.page_resized = t.too_small || rows != t.lent_rows || columns != t.lent_columns;
+  t.too_small = false;
   t.renderer.Reclaimed(screen);
+}
+
+void Terminal::ChildPageDone() {
+  Impl& t = *impl_;
+  if (!t.child_page) return;
+  t.child_page = false;
+  if (std::exchange(t.page_resized, false)) t.CheckSize();
 }
 
 }  // namespace console::posix

@@ -39,6 +39,7 @@ class Terminal : public platform::Console {
   void Bind(Keyboard& keyboard) override;
   void Lend(const Screen& screen) override;
   void Reclaim(const Screen& screen) override;
+  void ChildPageDone() override;
 
  private:
   void Close(const Screen* screen, bool cleared);  // nullptr: the screen is not known
