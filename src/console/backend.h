@@ -4,14 +4,21 @@
 // the same screen memory.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "console/keyboard.h"
 #include "console/screen.h"
 
 namespace console {
 
 // What a back-end shows instead of the screen while the display is smaller
-// than 80 x 25 (cut to the display's width); keys are not acted on then.
-inline constexpr char kTooSmallNotice[] = "Torvanel menu needs a terminal of at least 80 x 25";
+// than 80 x 25 (cut to the display's width), naming the display in the
+// system's words ("terminal", "console window"); keys are not acted on
+// then.
+inline std::string TooSmallNotice(std::string_view display) {
+  return "Torvanel menu needs a " + std::string(display) + " of at least 80 x 25";
+}
 
 // Hands what one key press yields to the keyboard, `times` over while it
 // has room: a break sets the keyboard's break; other keys typed while only

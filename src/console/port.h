@@ -13,7 +13,7 @@
 //     Reclaim (Backend, console/backend.h), and Bind and restore_failure
 //     where it needs them. Its Pump hands what each key press yields to
 //     DeliverKey; while its display is smaller than 80 x 25 it shows
-//     kTooSmallNotice instead of the screen. While in charge it names its
+//     TooSmallNotice instead of the screen. While in charge it names its
 //     Wakers (console/attention.h).
 //  2. run: TakeConsole and EndBySignal (below), and what program.h leaves
 //     to the system (RunProgram, StandardOutputHoldsCells, PrintCells,
@@ -243,7 +243,7 @@ std::string InstalledInterpreter();
 
 // ---- What the core offers a port ----
 //
-// Besides these: Backend, kTooSmallNotice and DeliverKey (backend.h), the
+// Besides these: Backend, TooSmallNotice and DeliverKey (backend.h), the
 // attention wait (attention.h), Failure and ProgramEnd (failure.h), the
 // keyboard and the screen memory.
 

@@ -4,6 +4,9 @@
 //   console-dump [PROGRAM]
 //   console-dump PROGRAM --size COLUMNS ROWS
 //   console-dump PROGRAM --break
+//   console-dump PROGRAM --window COLUMNS ROWS
+//   console-dump PROGRAM --scroll ROWS
+//   console-dump PROGRAM --buffer ROWS
 //
 // Attaches to the console of the running process whose executable is
 // PROGRAM (torvanel-menu.exe unless given) and prints the 80 x 25 cells of
@@ -17,8 +20,12 @@
 // on a terminal does not follow the terminal's size.)
 // With --break, it puts Ctrl+Break into the console's input, as the key
 // event a console gives for it (Wine's on a terminal has no key for it).
-// Exit status 0, or 1 with a message on standard error.
-// windows.h before the headers that need its types.
+// With --window, it gives the window alone that size, its bottom row kept
+// and the buffer as it is, as a user making a console window smaller does
+// (the console host keeps its buffer's rows). With --scroll, it moves the window ROWS rows down the buffer
+// (up when negative), as the mouse wheel or the scroll bar of a console window does; with --buffer, it gives
+// the buffer ROWS rows, the window kept, as a console window's scrollback has. Exit status 0, or 1 with a
+// message on standard error. windows.h before the headers that need its types.
 #include <windows.h>
 //
 #include <fcntl.h>
@@ -94,6 +101,23 @@ int wmain(int argc, wchar_t** argv) {
                           ? SetConsoleWindowInfo(out, TRUE, &window) && SetConsoleScreenBufferSize(out, size)
                           : SetConsoleScreenBufferSize(out, size) && SetConsoleWindowInfo(out, TRUE, &window);
     return done ? 0 : Fail("cannot resize the console");
+  }
+  if (argc == 5 && std::wcscmp(argv[2], L"--window") == 0) {
+    const int columns = std::wcstol(argv[3], nullptr, 10);
+    const int rows = std::wcstol(argv[4], nullptr, 10);
+    const int bottom = info.srWindow.Bottom;
+    const SMALL_RECT window{0, static_cast<SHORT>(bottom - rows + 1), static_cast<SHORT>(columns - 1),
+                            static_cast<SHORT>(bottom)};
+    return SetConsoleWindowInfo(out, TRUE, &window) ? 0 : Fail("cannot size the console's window");
+  }
+  if (argc == 4 && std::wcscmp(argv[2], L"--scroll") == 0) {
+    const SHORT rows = static_cast<SHORT>(std::wcstol(argv[3], nullptr, 10));
+    const SMALL_RECT by{0, rows, 0, rows};
+    return SetConsoleWindowInfo(out, FALSE, &by) ? 0 : Fail("cannot scroll the console's window");
+  }
+  if (argc == 4 && std::wcscmp(argv[2], L"--buffer") == 0) {
+    const COORD size{info.dwSize.X, static_cast<SHORT>(std::wcstol(argv[3], nullptr, 10))};
+    return SetConsoleScreenBufferSize(out, size) ? 0 : Fail("cannot size the console's buffer");
   }
   if (argc == 3 && std::wcscmp(argv[2], L"--break") == 0) {
     const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -156,6 +156,8 @@ TEST(WindowGeometry, TheWindowFollowsTheScreen) {
       {"below it", Buffer(80, 300, 0, 0, 80, 25), 40, SMALL_RECT{0, 40, 79, 64}},
       {"scrolled right", Buffer(120, 300, 20, 40, 80, 25), 40, SMALL_RECT{0, 40, 79, 64}},
       {"as near as the buffer allows", Buffer(80, 300, 0, 0, 80, 30), 280, SMALL_RECT{0, 270, 79, 299}},
+      {"fewer rows: to the screen's last", Buffer(80, 300, 0, 0, 60, 20), 40, SMALL_RECT{0, 45, 59, 64}},
+      {"fewer rows, there already", Buffer(80, 300, 0, 45, 60, 20), 40, std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<SMALL_RECT> window = WindowShowingScreen(c.info, c.top);
@@ -183,6 +185,14 @@ TEST(WindowGeometry, TheScreenStaysInTheBufferAndFollowsAChildsOutputDown) {
     EXPECT_EQ(TopWithin(c.info, c.top), c.within) << c.what;
     EXPECT_EQ(TopAfterChild(c.info, c.top), c.after_child) << c.what;
   }
+}
+
+// A buffer resized under a child's page: the screen is where the cursor,
+// kept with its text, says, never above the buffer.
+TEST(WindowGeometry, OverAChildsPageTheScreenFollowsTheCursor) {
+  EXPECT_EQ(TopOfCursor(Buffer(60, 300, 0, 0, 60, 20, 20, 64), 25), 40);
+  EXPECT_EQ(TopOfCursor(Buffer(60, 300, 0, 0, 60, 20, 20, 30), 1), 30);
+  EXPECT_EQ(TopOfCursor(Buffer(60, 20, 0, 0, 60, 20, 20, 19), 25), 0);
 }
 
 TEST(WindowGeometry, OnlyASizeThatChangedCounts) {

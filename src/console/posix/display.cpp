@@ -341,8 +341,7 @@ struct Terminal::Impl final : Console::Hooks {
       std::string notice = ansi::kPlainColours;
       notice += ansi::kHome;
       notice += ansi::kEraseScreen;
-      notice.append(kTooSmallNotice,
-                    std::min<std::size_t>(sizeof kTooSmallNotice - 1, static_cast<std::size_t>(columns)));
+      notice += TooSmallNotice("terminal").substr(0, static_cast<std::size_t>(std::max(columns, 0)));
       Send(notice);
     }
   }

@@ -1,8 +1,10 @@
 #include "console/windows/display.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/backend.h"
 #include "console/failure.h"
@@ -57,7 +59,11 @@ struct ConsoleWindow::Impl final : Console::Hooks {
   bool closed = false;
   bool too_small = false;  // showing the notice instead of the screen
   bool lent = false;       // a child has the console
-  int ctrl_c = 0;          // Ctrl+C presses that came as control events, not yet keys
+  // What a child wrote shows, until the user has answered on it
+  // (Backend::ChildPageDone); `page_resized`: the size changed meanwhile.
+  bool child_page = false;
+  bool page_resized = false;
+  int ctrl_c = 0;  // Ctrl+C presses that came as control events, not yet keys
 
   // The cursor as last set: -1 unknown.
   int cursor_shown = -1;
@@ -66,6 +72,7 @@ struct ConsoleWindow::Impl final : Console::Hooks {
 
   BlinkTimer blink;
   const Screen* last_screen = nullptr;  // what the last flush showed
+  std::uint64_t shown_generation = 0;   // the screen's generation it showed
 
   // ---- Taking and giving back ----
 
@@ -206,7 +213,11 @@ struct ConsoleWindow::Impl final : Console::Hooks {
   // ---- Size ----
 
   // The window's and buffer's sizes may have changed: too small shows the
-  // notice, large enough gets a full repaint.
+  // notice, large enough gets a full repaint. Over a child's page, the
+  // console keeps or reflows what the child wrote, and nothing is drawn
+  // until the user has answered on it: the program's writes (the prompt's
+  // echo) follow the cursor, which the console keeps with the text it is
+  // in.
   void CheckSize() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
@@ -214,6 +225,15 @@ struct ConsoleWindow::Impl final : Console::Hooks {
     last_size = info.dwSize;
     last_window = info.srWindow;
     if (same) return;
+    if (child_page) {
+      page_resized = true;
+      if (cursor_shown == 1) top = TopOfCursor(info, cursor_row);
+      return;
+    }
+    Resized(info);
+  }
+
+  void Resized(const CONSOLE_SCREEN_BUFFER_INFO& info) {
     canvas.Invalidate();
     cursor_shown = -1;
     too_small = !BigEnough(out, info);
@@ -235,7 +255,7 @@ struct ConsoleWindow::Impl final : Console::Hooks {
       FillConsoleOutputAttribute(out, 0x07, static_cast<DWORD>(Width(window)), at, &done);
     }
     std::wstring notice;
-    for (const char* p = kTooSmallNotice; *p != '\0'; ++p) notice += static_cast<wchar_t>(*p);
+    for (const char c : TooSmallNotice("console window")) notice += static_cast<wchar_t>(c);
     notice.resize(std::min<std::size_t>(notice.size(), static_cast<std::size_t>(Width(window))));
     WriteConsoleOutputCharacterW(out, notice.data(), static_cast<DWORD>(notice.size()),
                                  COORD{window.Left, window.Top}, &done);
@@ -256,7 +276,15 @@ struct ConsoleWindow::Impl final : Console::Hooks {
     return false;
   }
 
-  void Show(const Screen& screen) override { Paint(screen); }
+  // A screen that has changed is brought into view, wherever the window
+  // was scrolled to meanwhile (by the mouse wheel, the scroll bar): what
+  // the program draws is seen.
+  void Show(const Screen& screen) override {
+    Paint(screen);
+    if (too_small || screen.generation() == shown_generation) return;
+    shown_generation = screen.generation();
+    ShowScreenRows();
+  }
 
   void Paint(const Screen& screen) {
     last_screen = &screen;
@@ -402,7 +430,25 @@ void ConsoleWindow::Reclaim(const Screen& screen) {
   w.cursor_shown = -1;
   w.SetCursor(false, screen.row(), screen.column());
   w.ShowScreenRows();
+  // What the child wrote stays until the user has answered on it, at any
+  // size: a resize while it ran, or the notice showing when it started,
+  // is looked at then.
+  w.child_page = true;
+  w.page_resized = w.too_small;
+  w.too_small = false;
   w.CheckSize();
+}
+
+void ConsoleWindow::ChildPageDone() {
+  Impl& w = *impl_;
+  if (!w.child_page) return;
+  w.child_page = false;
+  if (!std::exchange(w.page_resized, false)) return;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(w.out, &info)) return;
+  w.last_size = info.dwSize;
+  w.last_window = info.srWindow;
+  w.Resized(info);
 }
 
 }  // namespace console::windows

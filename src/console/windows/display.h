@@ -33,6 +33,7 @@ class ConsoleWindow : public platform::Console {
   void Bind(Keyboard& keyboard) override;
   void Lend(const Screen& screen) override;
   void Reclaim(const Screen& screen) override;
+  void ChildPageDone() override;
 
  private:
   void Close(const Screen* screen);  // nullptr: the screen is not known

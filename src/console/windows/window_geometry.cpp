@@ -69,8 +69,9 @@ int TopWithin(const CONSOLE_SCREEN_BUFFER_INFO& info, int top) {
 }
 
 std::optional<SMALL_RECT> WindowShowingScreen(const CONSOLE_SCREEN_BUFFER_INFO& info, int top) {
-  if (info.srWindow.Top == top && info.srWindow.Left == 0) return std::nullopt;
   const int rows = Height(info.srWindow);
+  if (rows < Screen::kRows) top += Screen::kRows - rows;
+  if (info.srWindow.Top == top && info.srWindow.Left == 0) return std::nullopt;
   SMALL_RECT window = info.srWindow;
   window.Top = static_cast<SHORT>(std::max(0, std::min<int>(top, info.dwSize.Y - rows)));
   window.Bottom = static_cast<SHORT>(window.Top + rows - 1);
@@ -87,6 +88,10 @@ bool SizeChanged(const CONSOLE_SCREEN_BUFFER_INFO& info, COORD size, const SMALL
 int TopAfterChild(const CONSOLE_SCREEN_BUFFER_INFO& info, int top) {
   if (info.dwCursorPosition.Y > top + Screen::kRows - 1) top = info.dwCursorPosition.Y - (Screen::kRows - 1);
   return TopWithin(info, top);
+}
+
+int TopOfCursor(const CONSOLE_SCREEN_BUFFER_INFO& info, int cursor_row) {
+  return std::max(0, info.dwCursorPosition.Y - (cursor_row - 1));
 }
 
 COORD BufferCell(int top, int row, int column) {

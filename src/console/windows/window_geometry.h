@@ -60,7 +60,9 @@ int TopWithin(const CONSOLE_SCREEN_BUFFER_INFO& info, int top);
 
 // Where the window goes, keeping its size, to start at the screen's first
 // row (or as near as the buffer allows), from the buffer's left edge;
-// nothing when it starts there already.
+// nothing when it starts there already. A window of fewer rows than the
+// screen (over a child's page, which shows at any size) ends at the
+// screen's last row, where the prompt under a child's output is.
 std::optional<SMALL_RECT> WindowShowingScreen(const CONSOLE_SCREEN_BUFFER_INFO& info, int top);
 
 // Whether the buffer's size or the window's has changed since the console
@@ -71,6 +73,12 @@ bool SizeChanged(const CONSOLE_SCREEN_BUFFER_INFO& info, COORD size, const SMALL
 // the screen's last row has scrolled the screen, as the PC's would have,
 // so the screen follows the cursor down.
 int TopAfterChild(const CONSOLE_SCREEN_BUFFER_INFO& info, int top);
+
+// The screen's first row once the console has resized its buffer under a
+// child's page (reflowing its text, the cursor kept with the text it is
+// in): where the cursor, last put on the screen's row `cursor_row`, puts
+// it now.
+int TopOfCursor(const CONSOLE_SCREEN_BUFFER_INFO& info, int cursor_row);
 
 // The buffer's cell of the screen's row 1-25 and column 1-80.
 COORD BufferCell(int top, int row, int column);

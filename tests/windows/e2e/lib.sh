@@ -22,6 +22,8 @@
 E2E_PRESS_AGAIN=${E2E_PRESS_AGAIN:-4}
 # shellcheck source=../../e2e/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/lib.sh"
+# The notice, in the words of Windows.
+E2E_NOTICE="Torvanel menu needs a console window of at least 80 x 25"
 
 # win_init MENU.exe CONSOLE-DUMP.exe: e2e_init, and the pane runs the
 # program through wine.
@@ -83,6 +85,13 @@ win_dump() {
 win_resize() {
   wine "$WIN_DUMP" "$WIN_PROGRAM" --size "${1%x*}" "${1#*x}" 2> "$E2E_DIR/dump.err" \
     || win_fail "could not resize the console to $1: $(cat "$E2E_DIR/dump.err")"
+}
+
+# win_console OPTION...: console-dump.exe's OPTION on the program's console
+# (--window, --scroll, --buffer: console_dump.cpp).
+win_console() {
+  wine "$WIN_DUMP" "$WIN_PROGRAM" "$@" 2> "$E2E_DIR/dump.err" \
+    || win_fail "console-dump $*: $(cat "$E2E_DIR/dump.err")"
 }
 
 # win_break: puts Ctrl+Break into the program's console input.
