@@ -137,11 +137,45 @@ TEST(TerminalDescription, IsReadFromTheSystemsTerminfo) {
   // meaning (127 is Backspace); Esc P begins a terminal's string.
   EXPECT_TRUE(console::DescribedKeys(ReadTerminalDescription("torvanel-test-one-byte")).empty());
 
+  // Of a mode's string only its control sequences: no text, no line end.
+  const console::TerminalDescription text = ReadTerminalDescription("torvanel-test-text");
+  EXPECT_EQ(text.keypad_on, "\x1b[?1h\x1b=");
+  EXPECT_EQ(text.keypad_off, "\x1b[?1l\x1b>");
+
   const console::TerminalDescription none = ReadTerminalDescription("no-such-terminal");
   EXPECT_FALSE(none.found);
   EXPECT_TRUE(none.keypad_on.empty());
   EXPECT_TRUE(none.key_strings.empty());
   EXPECT_FALSE(ReadTerminalDescription(nullptr).found);
+}
+
+// A description's string cut to its control sequences: escape sequences
+// with intermediates, control sequences with parameters and control
+// strings to their terminator are kept whole; text, line ends and other
+// control bytes between them are left out, and so is a sequence broken off.
+TEST(TerminalDescription, ControlSequencesAloneAreTakenOfAString) {
+  struct Case {
+    const char* text;
+    const char* sequences;
+  };
+  const Case cases[] = {
+      {"\x1b[?1h\x1b=", "\x1b[?1h\x1b="},
+      {"\x1b[?1h\x1b=\r\nSMKX-TEXT", "\x1b[?1h\x1b="},
+      {"TEXT\x1b[?1l\r\n\x1b>MORE", "\x1b[?1l\x1b>"},
+      {"\x1b(B\x1b#8\x1b[0;1 q", "\x1b(B\x1b#8\x1b[0;1 q"},
+      {"\x1b]0;title\a\x1bP1$r\x1b\\x", "\x1b]0;title\a\x1bP1$r\x1b\\"},
+      {"\x1b[?1\nh\x1b=", "\x1b="},
+      {"\x1b\x1b[4h", "\x1b[4h"},
+      {"$<5>\x1b[?5h$<100/>", "\x1b[?5h"},
+      {"\x1b]2;no end", ""},
+      {"\x1b[?1", ""},
+      {"\x1b", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(console::ControlSequencesOf(c.text), c.sequences)
+        << testing::PrintToString(std::string(c.text));
+  }
 }
 
 }  // namespace

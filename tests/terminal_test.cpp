@@ -237,6 +237,35 @@ TEST(Terminal, TheKeypadIsInTheDescriptionsModeWhileTheProgramHasTheTerminal) {
   }
 }
 
+// A description whose keypad modes hold text and line ends besides their
+// sequences: none of it reaches the terminal, and the first screen stands
+// where it belongs, row 1 from column 1; so does the user's cursor after.
+TEST(Terminal, TextInTheDescriptionsModesNeverReachesTheScreen) {
+  testing_support::TerminfoFixture fixture;
+  testing_support::ScopedEnv term("TERM", "torvanel-test-text");
+  Pty pty;
+  testkit::Vt vt;
+  Screen screen;
+  screen.Write("menu");
+  screen.Move(3, 5);
+  {
+    Terminal terminal(pty.slave(), pty.slave());
+    terminal.Flush(screen);
+    terminal.Lend(screen);
+    terminal.Reclaim(screen);
+    terminal.Close(screen);
+  }
+  const std::string bytes = pty.Output();
+  EXPECT_EQ(bytes.find("TEXT"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[?1h\x1b="), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[?1l\x1b>"), std::string::npos);
+  vt.Feed(bytes);
+  EXPECT_EQ(vt.At(1, 1).glyph, "m");
+  EXPECT_EQ(vt.At(1, 4).glyph, "u");
+  EXPECT_EQ(vt.row(), 3);
+  EXPECT_EQ(vt.column(), 5);
+}
+
 // A lone Esc waits for the rest of a sequence before it counts as the Esc
 // key: 30 ms, or 100 ms over a remote link (SSH_CONNECTION set), where the
 // bytes of one key may come further apart. (Only the least wait is

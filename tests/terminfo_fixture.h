@@ -8,6 +8,8 @@
 //                        keypad mode, and keypad modes of its own
 //   one-byte             Delete listed as the byte 127, Backspace's, and
 //                        F1 as ESC P, DCS's introducer (a VT52's)
+//   text                 keypad modes with text and a line end after their
+//                        sequences (smkx) or between them (rmkx)
 #pragma once
 
 #include <string>

@@ -18,6 +18,56 @@ bool ScreensTerm(std::string_view term) {
 
 }  // namespace
 
+std::string ControlSequencesOf(std::string_view text) {
+  std::string sequences;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '\x1b') {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i++;
+    std::size_t end = std::string_view::npos;  // past the sequence, once it is whole
+    if (i < text.size() && text[i] == '[') {
+      // Parameters and intermediates (0x20-0x3F), then a final byte.
+      for (++i; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x40 && c <= 0x7E) {
+          end = i + 1;
+          break;
+        }
+        if (c < 0x20 || c > 0x3F) break;
+      }
+    } else if (i < text.size() && std::string_view("]P_^X").find(text[i]) != std::string_view::npos) {
+      // A control string: up to BEL or ESC backslash.
+      for (++i; i < text.size(); ++i) {
+        if (text[i] == '\a') {
+          end = i + 1;
+          break;
+        }
+        if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '\\') {
+          end = i + 2;
+          break;
+        }
+      }
+    } else {
+      // Intermediates (0x20-0x2F), then a final byte (0x30-0x7E).
+      for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x30 && c <= 0x7E) {
+          end = i + 1;
+          break;
+        }
+        if (c < 0x20 || c > 0x2F) break;
+      }
+    }
+    if (end == std::string_view::npos) continue;  // broken off: what follows is read anew
+    sequences.append(text.substr(start, end - start));
+    i = end;
+  }
+  return sequences;
+}
+
 std::vector<DescribedKey> DescribedKeys(const TerminalDescription& description) {
   std::vector<DescribedKey> keys;
   for (std::size_t i = 0; i < kKeyCapabilityCount && i < description.key_strings.size(); ++i) {

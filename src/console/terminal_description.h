@@ -61,12 +61,23 @@ struct TerminalDescription {
   int colours = -1;            // its number of colours, -1 when it says none
   bool direct_colour = false;  // its RGB flag (or tmux's Tc): 24-bit colour
   // The keypad's "transmit" mode (smkx), in which the keys send what the
-  // description lists, and its undo (rmkx); empty when it has none.
+  // description lists, and its undo (rmkx): their control sequences alone
+  // (ControlSequencesOf); empty when it has none.
   std::string keypad_on;
   std::string keypad_off;
   // The strings of kKeyCapabilities, in that order, "" where it has none.
   std::vector<std::string> key_strings;
 };
+
+// The control sequences of a description's string, in order, and nothing
+// between them: a mode's string is sent as only these, so that text in it
+// never reaches the screen and no line end or other control byte moves
+// the cursor (as the key strings are only the escape sequences among
+// them). An escape sequence is ESC, its intermediates and its final byte;
+// a control sequence (ESC [) with its parameters; a control string (ESC ]
+// P _ ^ X) up to its BEL or string terminator. A sequence the string
+// breaks off is dropped.
+std::string ControlSequencesOf(std::string_view text);
 
 // A description's key string and the key it gives.
 struct DescribedKey {

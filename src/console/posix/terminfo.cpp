@@ -31,8 +31,8 @@ TerminalDescription ReadTerminalDescription(const char* term) {
   description.direct_colour = tigetflag(const_cast<char*>("RGB")) > 0 ||
                               tigetnum(const_cast<char*>("RGB")) > 0 || !StringOf("RGB").empty() ||
                               tigetflag(const_cast<char*>("Tc")) > 0;
-  description.keypad_on = StringOf("smkx");
-  description.keypad_off = StringOf("rmkx");
+  description.keypad_on = ControlSequencesOf(StringOf("smkx"));
+  description.keypad_off = ControlSequencesOf(StringOf("rmkx"));
   for (const KeyCapability& key : kKeyCapabilities) description.key_strings.push_back(StringOf(key.name));
   del_curterm(cur_term);
   return description;
