@@ -120,8 +120,8 @@ std::vector<ImageCase> ImageCases() {
     };
   };
   return {
-      {"Missing", [] {}, Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes", std::nullopt,
-       false, true},
+      {"Missing", [] {}, Expect::kError, "SCREEN.PIX: missing; an empty one was made in its place",
+       std::nullopt, false, true},
       {"Empty", plain(0), Expect::kError, "SCREEN.PIX: empty, a menu picture needs 4,000 bytes"},
       {"OneCell", plain(2), Expect::kError, "SCREEN.PIX: 2 bytes, a menu picture needs 4,000"},
       {"ShortByOne", plain(3999), Expect::kError, "SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000"},

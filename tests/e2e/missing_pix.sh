@@ -1,8 +1,8 @@
 #!/bin/bash
 # Without a whole SCREEN.PIX the program ends on the error screen: the
 # message alone on row 1, exit status 1, the terminal settings restored,
-# and then a line on standard error saying why. A missing file is left
-# behind empty.
+# and then a line on standard error saying why: a missing file is said to
+# be missing, and is left behind empty.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
@@ -21,7 +21,8 @@ for size in missing 0 3999; do
   e2e_check_colours 1 1 54 7 0
   case $size in
     3999) why="SCREEN.PIX: 3,999 bytes, a menu picture needs 4,000" ;;
-    *) why="SCREEN.PIX: empty, a menu picture needs 4,000 bytes" ;;
+    0) why="SCREEN.PIX: empty, a menu picture needs 4,000 bytes" ;;
+    missing) why="SCREEN.PIX: missing; an empty one was made in its place" ;;
   esac
   [[ $(e2e_row 2) == "torvanel-menu: $why"* ]] || e2e_fail "row 2 does not say why: \"$why\""
   e2e_check_blank_except '^(Sorry, an error has occured while running this program|e2e\$|torvanel-menu: .*) *$'

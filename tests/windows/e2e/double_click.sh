@@ -6,7 +6,8 @@
 # for the tar.exe of Windows, which Wine lacks). When it ends on the error
 # screen (a description gone missing), the window stays, showing the
 # reason, until a key is pressed; started from cmd.exe, whose window stays
-# anyway, it ends at once.
+# anyway, it ends at once. Started from inside the ZIP, not unpacked, it
+# says that its picture is missing and that the ZIP is to be unpacked.
 # Arguments: torvanel-menu.exe, console-dump.exe, stand-in tar.exe, the
 # build tree, the source tree.
 source "$(dirname "$0")/lib.sh"
@@ -88,5 +89,24 @@ e2e_start
 e2e_through_start_screens
 e2e_wait_end 1
 e2e_screen_has "Press a key" && win_fail "a window shared with cmd.exe waited for a key"
+
+E2E_NAME="double click (from inside the ZIP, not unpacked)"
+# Explorer runs a program double-clicked inside a ZIP from a folder of its
+# own, the program alone in it: the picture is missing, and the reason
+# says so and what to do.
+WIN_PANE_ONLY=1
+E2E_DISK=$E2E_DIR/inside-zip
+mkdir "$E2E_DISK" && cp -- "$1" "$E2E_DISK/torvanel-menu.exe" || e2e_fail "cannot copy the program"
+win_runs "$E2E_DISK/torvanel-menu.exe"
+e2e_start
+e2e_through_start_screens
+e2e_wait_text "Press a key to close this window."
+said=$(e2e_capture | tr -d '\n')
+[[ $said == *"torvanel-menu: SCREEN.PIX: missing; an empty one was made in its place"* ]] \
+  || win_fail "the reason does not say the picture is missing"
+[[ $said == *"unpack the ZIP first"* ]] || win_fail "the reason does not say to unpack the ZIP"
+win_key_until_end x
+e2e_wait_end 1
+[[ -f $E2E_DISK/SCREEN.PIX && ! -s $E2E_DISK/SCREEN.PIX ]] || win_fail "no empty SCREEN.PIX was left"
 E2E_NAME="double click"
 e2e_pass
