@@ -2,9 +2,11 @@
 # Makes the pictures of the menu's screens in docs/screens from the real
 # program: builds it, runs it on a scratch copy of the sample disk in an
 # 80 x 25 tmux pane, goes through the screens with keys as a user would,
-# captures each screen with its colours, turns the capture into a PC screen
-# image (torvanel-pix from-ansi --utf8) and draws that in the PC's 8 x 16
-# font with ansilove.
+# captures each screen with its colours, every cell of it, turns the
+# capture into a PC screen image (torvanel-pix from-ansi --utf8) and draws
+# that in the PC's 8 x 16 font with ansilove. Each picture is then checked
+# cell by cell, every pixel, against the screen it shows (and the menu's
+# and screen-pix.png against SCREEN.PIX itself): scripts/screenshot_check.py.
 #   how-to-use.png      the first start-up screen
 #   offers.png          the subscription and upgrade offers
 #   menu.png            the menu picture, SCREEN.PIX
@@ -84,16 +86,33 @@ wait_screen() {
   done
 }
 
-# shot NAME: the screen as docs/screens/NAME.png.
+# The font and the colours the pictures are drawn in, for their checks.
+python3 scripts/screenshot_check.py sheet "$work/sheet.bin"
+ansilove -q -t bin -c 80 -o "$work/sheet.png" "$work/sheet.bin" >/dev/null || die "ansilove failed"
+
+# checked PICTURE TRUTH...: the picture shows, cell by cell, what the
+# screen it was made from holds (screenshot_check.py's --screen and --image).
+checked() {
+  local differences
+  differences=$(python3 scripts/screenshot_check.py check "$work/sheet.png" "$@") \
+    || die "$1 is not the screen it shows:"$'\n'"$differences"
+}
+
+# shot NAME [TRUTH...]: the screen as docs/screens/NAME.png, checked against
+# it (and against the truths given). Every cell is captured, blanks at the
+# ends of rows included: they have colours too.
 shot() {
-  capture -e > "$work/$1.txt"
+  local name=$1
+  shift
+  capture -e -N > "$work/$name.txt"
   local notes
-  notes=$("$pix" from-ansi --utf8 "$work/$1.txt" -o "$work/$1.bin" 2>&1) \
-    || die "$1: $notes"
-  [[ -z $notes ]] || die "$1: $notes"
-  ansilove -q -t bin -c 80 -o "$out/$1.png" "$work/$1.bin" >/dev/null \
-    || die "$1: ansilove failed"
-  say "$out/$1.png"
+  notes=$("$pix" from-ansi --utf8 "$work/$name.txt" -o "$work/$name.bin" 2>&1) \
+    || die "$name: $notes"
+  [[ -z $notes ]] || die "$name: $notes"
+  ansilove -q -t bin -c 80 -o "$out/$name.png" "$work/$name.bin" >/dev/null \
+    || die "$name: ansilove failed"
+  checked "$out/$name.png" --screen "$work/$name.txt" "$@"
+  say "$out/$name.png"
 }
 
 # press KEY TEXT: sends the key and waits for TEXT. The key is sent again
@@ -124,7 +143,7 @@ shot how-to-use
 press Space "P=Print subscription form / M=Menu"
 shot offers
 press m "Press 1-6 for details"
-shot menu
+shot menu --image examples/disk/SCREEN.PIX
 press 3 " Extract from archive? (Y/N) "
 shot description
 press y " Enter path or Return for default "
@@ -140,4 +159,5 @@ until [[ $("${T[@]}" display -p -t shots '#{pane_dead}') == 1 ]]; do
 done
 
 "$pix" to-png examples/disk/SCREEN.PIX "$out/screen-pix.png" || die "torvanel-pix to-png failed"
+checked "$out/screen-pix.png" --image examples/disk/SCREEN.PIX
 say "$out/screen-pix.png"
