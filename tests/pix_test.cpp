@@ -1159,6 +1159,12 @@ TEST(CheckDisk, EachBrokenDiskGetsItsLineAndTheMenuAgrees) {
   }
 }
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 // The separator of the system's paths.
 #ifdef _WIN32
 constexpr char kSeparator[] = "\\";
@@ -1376,8 +1382,8 @@ TEST(HostileNames, EveryMessageOfEveryCommandShowsTheirControlBytesAsOctal) {
         {{"check", h.name}, true},
         {{"show", h.name}, true},
         {{"to-ansi", h.name}, true},
-        {{"to-png", h.name, "out.png"}, true},
-        {{"to-png", "missing.pix", h.name}, !pix::CanDrawPng()},
+        {{"to-png", h.name, "out.png"}, pix::CanDrawPng() || !kWindows},
+        {{"to-png", "missing.pix", h.name}, !pix::CanDrawPng() && !kWindows},
         {{"from-ansi", h.name, "-o", "out.pix"}, true},
         {{"from-ansi", "art.ans", "-o", "missing/" + h.name}, true},
         {{"check-disk", h.name}, true},

@@ -173,7 +173,11 @@ class InDirectory {
       reason_ = error.message();
       return;
     }
-    std::filesystem::current_path(std::filesystem::path(std::u8string(dir.begin(), dir.end())), error);
+    try {
+      std::filesystem::current_path(std::filesystem::path(std::u8string(dir.begin(), dir.end())), error);
+    } catch (const std::filesystem::filesystem_error& failure) {
+      error = failure.code();  // a name that is no text of the system's names
+    }
     if (error) {
       reason_ = error.message();
       return;

@@ -97,25 +97,38 @@ Link LookAtLink(const std::string& name, const fs::path& disk) {
   return link;
 }
 
-// The other entries of the disk's directory whose names equal `found`
-// apart from letter case, in byte order.
+// The other files of the disk's directory whose names equal `found` apart
+// from letter case, in byte order. (Where names ignore letter case, the
+// name found may be spelt otherwise than the entry, which is the same
+// file.)
 std::vector<std::string> CaseTwins(const std::string& found) {
   std::vector<std::string> others;
+#ifdef _WIN32
+  // Windows' names ignore letter case: a directory holds no such pair.
+  static_cast<void>(found);
+#else
   std::error_code error;
   for (fs::directory_iterator it(".", error), end; !error && it != end; it.increment(error)) {
     const std::string entry = Utf8Of(it->path().filename());
-    if (entry != found && SameIgnoringCase(entry, found)) others.push_back(entry);
+    std::error_code same_error;
+    if (entry != found && SameIgnoringCase(entry, found) &&
+        !fs::equivalent(it->path(), PathOf(found), same_error)) {
+      others.push_back(entry);
+    }
   }
   std::sort(others.begin(), others.end());
+#endif
   return others;
 }
 
+#ifndef _WIN32
 bool HasExecuteBit(const std::string& name) {
   std::error_code error;
   const fs::perms perms = fs::status(PathOf(name), error).permissions();
   return !error && (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
                        fs::perms::none;
 }
+#endif
 
 // How the lines of a text file end, read as bytes up to its Ctrl-Z.
 struct LineEnds {
@@ -294,6 +307,7 @@ std::string ByteName(std::uint8_t byte) {
   return name;
 }
 
+#ifndef _WIN32
 // The shells that read a script line by line, to which a CR before each
 // line feed is part of the line.
 bool IsShell(std::string_view program) {
@@ -304,6 +318,7 @@ bool IsShell(std::string_view program) {
   }
   return false;
 }
+#endif
 
 class DiskChecker {
  public:
@@ -330,7 +345,7 @@ class DiskChecker {
 
  private:
   // A file of the disk as the messages name it.
-  std::string Shown(const std::string& name) const { return ShownName(InDirectory(check_.dir, name)); }
+  std::string Shown(const std::string& name) const { return ShownName(JoinedPath(check_.dir, name)); }
 
   void Say(bool error, const std::string& name, const std::string& text) {
     report_.findings.push_back({error, Shown(name) + (error ? ": error: " : ": warning: ") + text});

@@ -32,7 +32,7 @@ std::string ShownName(const std::string& path) {
   return kQuote + shown + kQuote;
 }
 
-std::string InDirectory(const std::string& dir, const std::string& name) {
+std::string JoinedPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   const char last = dir.back();
   if (last == kSeparator || last == '/') return dir + name;

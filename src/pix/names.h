@@ -16,6 +16,6 @@ std::string ShownName(const std::string& path);
 
 // `name` inside the directory `dir`, joined with the system's separator
 // (none is added after one that is there).
-std::string InDirectory(const std::string& dir, const std::string& name);
+std::string JoinedPath(const std::string& dir, const std::string& name);
 
 }  // namespace pix
