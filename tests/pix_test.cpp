@@ -1119,8 +1119,8 @@ TEST(CheckDisk, EachBrokenDiskGetsItsLineAndTheMenuAgrees) {
       EXPECT_TRUE(lines.empty()) << run.out;
       EXPECT_EQ(summary, kReady) << run.out;
     } else {
-      ASSERT_EQ(lines.size(), 1u) << run.out;
-      EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+      EXPECT_EQ(lines.size(), 1u) << run.out;
+      EXPECT_EQ(lines.empty() ? std::string::npos : lines[0].rfind(c.line, 0), 0u) << run.out;
       EXPECT_EQ(summary.rfind(c.status == 0 ? ".: ready for the menu" : ".: not ready: 1 error", 0), 0u)
           << summary;
     }

@@ -97,7 +97,7 @@ struct Sequences {
 };
 
 void CountSequences(std::string_view bytes, Sequences& found) {
-  for (std::size_t at = bytes.find(''); at != std::string_view::npos; at = bytes.find('', at + 1)) {
+  for (std::size_t at = bytes.find('\x1b'); at != std::string_view::npos; at = bytes.find('\x1b', at + 1)) {
     if (at + 2 >= bytes.size() || bytes[at + 1] != '[') continue;
     std::size_t end = at + 2;
     while (end < bytes.size() && end < at + 18 &&
