@@ -228,20 +228,20 @@ Verdict CheckImage(const std::string& path, const std::string& shown) {
 
 AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8) {
   AnsiFileResult result;
-  PlainFile file(path);
-  const FileStatus status = file.Status();
-  if (status.kind == FileStatus::Kind::kDirectory) console::Fail("a directory, not a file");
 #ifndef _WIN32
   // A FIFO that no writer has opened yet reads as empty: its art is waited
   // for, as any reader of a FIFO waits, by an open that returns once a
-  // writer has it. Held open to the end, it keeps what the writer wrote
-  // for the reads, even after the writer is gone.
+  // writer has it. Held open to the end, it keeps what the writer writes
+  // for the reads below, even after the writer is gone.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> writer_known(nullptr, std::fclose);
   std::error_code error;
   if (std::filesystem::status(path, error).type() == std::filesystem::file_type::fifo) {
     writer_known.reset(std::fopen(path.c_str(), "rb"));
   }
 #endif
+  PlainFile file(path);
+  const FileStatus status = file.Status();
+  if (status.kind == FileStatus::Kind::kDirectory) console::Fail("a directory, not a file");
 
   // The art ends where its SAUCE record (and comment block) begins, if it
   // has one; a regular file is read from its end for it first.
