@@ -762,8 +762,16 @@ TEST(ToPng, WithoutTheLibraryItSaysHowToGetIt) {
   WriteFile("s.pix", std::string(4000, ' '));
   const ToolRun run = RunTool({"to-png", "s.pix", "s.png"});
   EXPECT_EQ(run.status, pix::kFailed);
+#ifdef _WIN32
+  // Nothing to get on Windows: the build has no to-png.
+  EXPECT_EQ(
+      run.err,
+      "torvanel-pix: to-png is not in the Windows build, which has no library to draw pictures with; show "
+      "paints the image in the console, and to-ansi prints it\n");
+#else
   EXPECT_NE(run.err.find("apt-get install libansilove-dev"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("ansilove -t bin -c 80 -o s.png s.pix"), std::string::npos) << run.err;
+#endif
   EXPECT_FALSE(std::filesystem::exists("s.png"));
 }
 #endif
