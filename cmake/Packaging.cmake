@@ -49,6 +49,8 @@ install(FILES ${CMAKE_BINARY_DIR}/man/torvanel-menu.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz docs/making-a-disk.md
         DESTINATION ${TORVANEL_DOC_DIR})
+# The picture the guide shows, where its link finds it.
+install(FILES docs/screens/screen-pix.png DESTINATION ${TORVANEL_DOC_DIR}/screens)
 # The sample disk, ready to copy and run: its item commands 1 to 6 stay
 # executable. Beside it, its item commands for Windows, 1.BAT to 6.BAT,
 # which the guide to making a disk shows as the model of a Windows disk.
@@ -94,8 +96,15 @@ if(NOT TORVANEL_DEB)
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NotAPackageBuild.cmake)
 endif()
 # The same sources give the same package: its time stamps come from
-# SOURCE_DATE_EPOCH, set from the last commit when the builder gives none.
+# SOURCE_DATE_EPOCH, set from the last commit when the builder gives none,
+# and the modes of the Debian package's members do not follow the
+# builder's umask.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageTime.cmake)
+if(TORVANEL_DEB)
+  find_program(TORVANEL_DD dd REQUIRED)
+  set(CPACK_TORVANEL_DD ${TORVANEL_DD})
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageArchive.cmake)
+endif()
 set(CPACK_TORVANEL_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_TORVANEL_RELEASE_EPOCH ${TORVANEL_RELEASE_EPOCH})
 

@@ -3,6 +3,7 @@
 # scripts need, with what each is for; and the one place that installs them.
 #
 #   scripts/test-packages.sh [--install] [GROUP...]
+#   scripts/test-packages.sh --help
 #
 # Without --install it prints the packages that are missing for the groups
 # given (the test command's groups when none are), one a line with what it
@@ -19,6 +20,7 @@
 # packaging, pix, memory, fuzz, format, windows, windows-tests and wine;
 # scripts/build-windows.sh needs windows (and windows-tests when it builds
 # the tests); scripts/bench.sh bench; scripts/screenshots.sh e2e, screenshots and pix.
+# An unknown group or option is refused with the usage (status 2).
 set -uo pipefail
 
 test_groups=(tools e2e xterm packaging pix memory fuzz format windows windows-tests wine)
@@ -69,12 +71,36 @@ present() {
   esac
 }
 
+usage() {
+  echo "Usage: scripts/test-packages.sh [--install] [GROUP...]"
+  echo "Lists the packages missing for the groups given (all that scripts/test.sh needs"
+  echo "when none are), or installs them with --install, run as root."
+  echo "Groups: $(list | awk '!seen[$2]++ { printf "%s%s", sep, $2; sep = " " }')"
+}
+
 install=false
-if [ "${1:-}" = --install ]; then
-  install=true
-  shift
-fi
-groups=("$@")
+groups=()
+for argument in "$@"; do
+  case $argument in
+    --install) install=true ;;
+    --help | -h)
+      usage
+      exit 0
+      ;;
+    *)
+      known=$(list | awk -v group="$argument" '$2 == group { print "yes"; exit }')
+      if [[ $argument != -* && $known == yes ]]; then
+        groups+=("$argument")
+      else
+        kind=group
+        [[ $argument == -* ]] && kind=option
+        echo "test-packages.sh: unknown $kind '$argument'" >&2
+        usage >&2
+        exit 2
+      fi
+      ;;
+  esac
+done
 [ "${#groups[@]}" -eq 0 ] && groups=("${test_groups[@]}")
 
 missing=() plain=() recommended=()

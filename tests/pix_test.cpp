@@ -4,23 +4,30 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/run_menu.h"
 #include "console/failure.h"
 #include "pix/ansi_art.h"
 #include "pix/cli.h"
+#include "pix/disk_check.h"
 #include "pix/image_file.h"
+#include "pix/png.h"
 #include "test_support.h"
 
 namespace {
@@ -131,6 +138,34 @@ Image AsImage(const std::string& bytes) {
 
 bool OneLineNaming(const std::string& message, const std::string& name) {
   return message.find(name) != std::string::npos && message.find('\n') == message.size() - 1;
+}
+
+// The end of an ANSI art file or a screen image as editors save it: the
+// end-of-file mark and a SAUCE record of that data type and file type.
+std::string SauceEnd(int data_type, int file_type) {
+  std::string record(128, '\0');
+  record.replace(0, 7, "SAUCE00");
+  record[94] = static_cast<char>(data_type);
+  record[95] = static_cast<char>(file_type);
+  return "\x1a" + record;
+}
+
+// A 17 KB piece of ANSI art such as an editor saves as .ANS.
+std::string AnsiArt() {
+  std::string art = "\x1b[0m\x1b[2J";
+  for (int i = 1; i <= 200; ++i) {
+    art += "\x1b[1;33;44m Item " + std::to_string(i) + " \x1b[0m" + std::string(60, '\xb0') + "\r\n";
+  }
+  return art + SauceEnd(1, 1);
+}
+
+// A name in the quotes of the system's messages.
+std::string InQuotes(const std::string& name) {
+#ifdef _WIN32
+  return "\"" + name + "\"";
+#else
+  return "'" + name + "'";
+#endif
 }
 
 // ---- Conversion of the fixtures ----
@@ -516,20 +551,45 @@ TEST(Check, SaysWhetherTheMenuCanUseTheFile) {
   };
   const std::vector<Case> cases = {
       {"exact.pix", 4000, 0, "usable (4,000 bytes)"},
-      {"longer.pix", 4001, 0, "usable; the 1 byte after the first 4,000 is ignored"},
-      {"longest.pix", 4002, 0, "usable; the 2 bytes after the first 4,000 are ignored"},
+      {"longer.pix", 4001, 0,
+       "usable; warning: it has 4,001 bytes where a screen image has 4,000; the menu paints its first 4,000 "
+       "bytes as cells; fix: save the picture as 80 x 25 cells, 4,000 bytes (torvanel-pix from-ansi converts "
+       "ANSI art)"},
       {"short.pix", 3999, 1, "not usable: only 3,999 bytes"},
       {"tiny.pix", 1, 1, "not usable: only 1 byte;"},
       {"empty.pix", 0, 1, "not usable: only 0 bytes"},
       {"missing.pix", -1, 1, "not usable: missing"},
   };
   for (const Case& c : cases) {
-    if (c.size >= 0) WriteFile(c.name, std::string(static_cast<std::size_t>(c.size), '\x1a'));
+    if (c.size >= 0) WriteFile(c.name, std::string(static_cast<std::size_t>(c.size), '\x1e'));
     const ToolRun run = RunTool({"check", c.name});
     EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_EQ(run.out.rfind(std::string(c.name) + ": " + c.says, 0), 0u) << run.out;
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line: " << run.out;
   }
+  // What editors put after a picture is no cause for a warning; ANSI art
+  // is, named as it was given.
+  WriteFile("editor.pix", std::string(4000, ' ') + SauceEnd(5, 40));
+  EXPECT_EQ(
+      RunTool({"check", "editor.pix"}).out,
+      "editor.pix: usable; the 129 bytes after the first 4,000 are its SAUCE record, which the menu never "
+      "reads\n");
+  WriteFile("eof.pix", std::string(4000, ' ') + "\x1a");
+  EXPECT_EQ(RunTool({"check", "eof.pix"}).out,
+            "eof.pix: usable; the 1 byte after the first 4,000 is an end-of-file mark, which the menu never "
+            "reads\n");
+  WriteFile("menu art.ans", AnsiArt());
+  const ToolRun art = RunTool({"check", "menu art.ans"});
+  EXPECT_EQ(art.status, 0);
+  const std::string quoted = InQuotes("menu art.ans");
+  EXPECT_EQ(art.out.rfind(quoted + ": usable; warning: its SAUCE record says it is ANSI art, it holds ", 0),
+            0u)
+      << art.out;
+  EXPECT_NE(art.out.find("; fix: if it is ANSI art, convert it: torvanel-pix from-ansi " + quoted + " -o " +
+                         quoted + "\n"),
+            std::string::npos)
+      << art.out;
+
   ASSERT_TRUE(std::filesystem::create_directory("dir.pix"));
   const ToolRun dir_run = RunTool({"check", "dir.pix"});
   EXPECT_EQ(dir_run.status, 1);
@@ -635,6 +695,64 @@ TEST(Arguments, BadOnesAreUsageErrors) {
   EXPECT_NE(RunTool({"--help"}).out.find("from-ansi"), std::string::npos);
 }
 
+TEST(Arguments, TheHelpListsWhatThisBuildHasInItsSystemsWords) {
+  const std::string help = RunTool({"--help"}).out;
+  EXPECT_EQ(help.find("to-png") != std::string::npos, pix::CanDrawPng()) << help;
+  EXPECT_NE(help.find("--strict"), std::string::npos) << help;
+#ifdef _WIN32
+  EXPECT_EQ(help.find("terminal as"), std::string::npos) << help;
+  EXPECT_NE(help.find("paint the image in the console"), std::string::npos) << help;
+  EXPECT_EQ(help.find("--posix"), std::string::npos) << help;
+#else
+  EXPECT_NE(help.find("paint the image in the terminal"), std::string::npos) << help;
+#endif
+}
+
+// ---- from-ansi on what is not a regular file ----
+
+TEST(FromAnsi, SkipsTheByteOrderMarkOfUtf8Art) {
+  TempDir dir;
+  std::string art = "\xEF\xBB\xBF";
+  for (int row = 1; row <= 25; ++row) art += "row " + std::to_string(row) + "\n";
+  WriteFile("bom.txt", art);
+  const ToolRun run = RunTool({"from-ansi", "--utf8", "bom.txt", "-o", "out.pix"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const Image image = AsImage(ReadFile("out.pix"));
+  EXPECT_EQ(testing_support::RowText(image, 1, 1, 5), "row 1");
+  EXPECT_EQ(testing_support::RowText(image, 25, 1, 6), "row 25");
+  // Only at the start: a U+FEFF later on is a character without a glyph.
+  WriteFile("late.txt",
+            "a\xEF\xBB\xBF"
+            "b");
+  const ToolRun late = RunTool({"from-ansi", "--utf8", "late.txt", "-o", "late.pix"});
+  EXPECT_EQ(testing_support::RowText(AsImage(ReadFile("late.pix")), 1, 1, 3), "a?b");
+}
+
+#ifndef _WIN32
+TEST(FromAnsi, WaitsForTheWriterOfAFifo) {
+  testing_support::Watchdog watchdog;
+  TempDir dir;
+  ASSERT_EQ(::mkfifo("art.fifo", 0600), 0);
+  // The writer comes a moment after the tool has started to read; it opens
+  // without waiting, so that a reader that is gone fails it.
+  bool written = false;
+  std::thread writer([&written] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int fd = ::open("art.fifo", O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return;
+    const std::string art = "\x1b[1;33mFIFO\x1a";
+    written = ::write(fd, art.data(), art.size()) == static_cast<ssize_t>(art.size());
+    ::close(fd);
+  });
+  const ToolRun run = RunTool({"from-ansi", "art.fifo", "-o", "out.pix"});
+  writer.join();
+  EXPECT_TRUE(written) << "the tool did not wait for the writer";
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing_support::RowText(AsImage(ReadFile("out.pix")), 1, 1, 4), "FIFO");
+}
+#endif
+
 // ---- to-png ----
 
 // (A build with libansilove draws: tests/packaging/pix_to_png.py.)
@@ -644,8 +762,16 @@ TEST(ToPng, WithoutTheLibraryItSaysHowToGetIt) {
   WriteFile("s.pix", std::string(4000, ' '));
   const ToolRun run = RunTool({"to-png", "s.pix", "s.png"});
   EXPECT_EQ(run.status, pix::kFailed);
+#ifdef _WIN32
+  // Nothing to get on Windows: the build has no to-png.
+  EXPECT_EQ(
+      run.err,
+      "torvanel-pix: to-png is not in the Windows build, which has no library to draw pictures with; show "
+      "paints the image in the console, and to-ansi prints it\n");
+#else
   EXPECT_NE(run.err.find("apt-get install libansilove-dev"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("ansilove -t bin -c 80 -o s.png s.pix"), std::string::npos) << run.err;
+#endif
   EXPECT_FALSE(std::filesystem::exists("s.png"));
 }
 #endif
@@ -681,6 +807,16 @@ struct BrokenDisk {
   // The key that shows the menu failing, or not, as the check says
   // (' ': none to press; 'M': the picture, read on leaving the offers).
   char key = ' ';
+  // What the menu then shows: `text` at (row, column) of the screen as it
+  // waits for a key (the picture, or the item's panel); none when empty.
+  int row = 0;
+  int column = 1;
+  std::string text = {};
+  // An item command: the key's command line is run by torvanel-command as
+  // the menu runs it, and fails exactly when the check says so, saying
+  // `says` (POSIX).
+  bool command = false;
+  std::string says = {};
 };
 
 std::vector<BrokenDisk> BrokenDisks() {
@@ -702,7 +838,29 @@ std::vector<BrokenDisk> BrokenDisks() {
        'M'},
       {"picture empty", write("SCREEN.PIX", ""), 1,
        "SCREEN.PIX: error: empty, a menu picture needs 4,000 bytes; the menu", 'M'},
-      {"picture longer", write("SCREEN.PIX", std::string(4128, ' ')), 0, "", 'M'},
+      {"picture an editor's .BIN with its SAUCE record",
+       write("SCREEN.PIX", std::string(4000, '\x1e') + SauceEnd(5, 40)), 0, "", 'M'},
+      {"picture longer", write("SCREEN.PIX", std::string(4128, ' ')), 0,
+       "SCREEN.PIX: warning: it has 4,128 bytes where a screen image has 4,000; the menu paints its first "
+       "4,000 bytes as cells; fix: save the picture as 80 x 25 cells, 4,000 bytes",
+       'M'},
+      {"picture that is ANSI art", write("SCREEN.PIX", AnsiArt()), 0,
+       "SCREEN.PIX: warning: its SAUCE record says it is ANSI art, it holds 402 ANSI escape sequences (the "
+       "first, ESC[0m, at byte 0) and it has 17,100 bytes before its SAUCE record where a screen image has "
+       "4,000; "
+       "the menu paints its first 4,000 bytes as cells, escape sequences and all; fix: if it is ANSI art, "
+       "convert it: torvanel-pix from-ansi SCREEN.PIX -o SCREEN.PIX",
+       'M', 1, 1,
+       "\x1b"
+       "0"
+       "\x1b"
+       "2"},
+      {"picture of 4,000 bytes holding escape sequences",
+       write("SCREEN.PIX", "\x1b[1;33mMENU" + std::string(3989, ' ')), 0,
+       "SCREEN.PIX: warning: it holds 1 ANSI escape sequence (the first, ESC[1;33m, at byte 0); the menu "
+       "paints its first 4,000 bytes as cells, escape sequences and all; fix: if it is ANSI art, convert it: "
+       "torvanel-pix from-ansi SCREEN.PIX -o SCREEN.PIX",
+       'M'},
       {"picture a directory", [] { fs::remove("SCREEN.PIX"), fs::create_directory("SCREEN.PIX"); }, 1,
        "SCREEN.PIX: error: a directory, not a file; the menu would end on its error screen after its loading "
        "line; fix: make it a file, not a directory",
@@ -731,7 +889,19 @@ std::vector<BrokenDisk> BrokenDisks() {
        "1.TXT: warning: looks like UTF-8 (it starts with a byte order mark, shown as "
        "\"\u2229\u2557\u2510\")"},
       {"description with line feeds alone", write("1.TXT", "one\ntwo\n"), 0,
-       "1.TXT: warning: line feeds without carriage returns; the menu shows the lines as one long line", '1'},
+       "1.TXT: warning: line feeds without carriage returns; the menu shows the lines as one long line, line "
+       "feeds as \"\u25d9\"; fix: sed -i 's/\\r*$/\\r/' 1.TXT, which ends every line in CR LF whatever it "
+       "ended in",
+       '1', 2, 3, "one\ntwo\n"},
+      {"description with mixed line ends", write("2.TXT", "one\r\ntwo\nthree\r\nfour\nfive\r\n"), 0,
+       "2.TXT: warning: line feeds without carriage returns end 2 lines, among lines ended by CR LF; the "
+       "menu "
+       "joins each such line to the next, line feeds as \"\u25d9\"; fix: sed -i 's/\\r*$/\\r/' 2.TXT",
+       '2', 3, 3, "two\nthree"},
+      {"description with CR CR LF", write("3.TXT", "one\r\r\ntwo\r\r\n"), 0,
+       "3.TXT: warning: line 1 ends in CR CR LF, which the panel shows as the line and an empty one after it "
+       "(2 such lines in all); fix: sed -i 's/\\r*$/\\r/' 3.TXT",
+       '3', 4, 3, "two"},
       {"description in code page 437",
        write("1.TXT",
              "Price: \x9c"
@@ -771,29 +941,107 @@ std::vector<BrokenDisk> BrokenDisks() {
     };
   };
   const std::string bad = "torvanel-command says \"Bad command or file name\" when item ";
+  const auto command = [](BrokenDisk c, char key, std::string says = {}) {
+    c.key = key;
+    c.command = true;
+    c.says = std::move(says);
+    return c;
+  };
+  const auto link = [](std::string name, std::string target) {
+    return [name, target] {
+      fs::remove(name);
+      fs::create_symlink(target, name);
+    };
+  };
   const std::vector<BrokenDisk> posix = {
-      {"command not executable", [] { ::chmod("3", 0644); }, 1,
-       "3: error: not executable; torvanel-command passes it by and says \"Bad command or file name\", as "
-       "for a "
-       "missing command; fix: chmod +x 3"},
-      {"command missing", remove("6"), 1, "6: error: missing; " + bad + "6 is extracted; fix: write it"},
-      {"command a directory", [] { fs::remove("5"), fs::create_directory("5"); }, 1,
-       "5: error: a directory; " + bad + "5 is extracted; fix: make it an executable file"},
-      {"command with DOS line ends", script("1", "#!/bin/sh\r\necho one\r\n"), 1,
-       "1: error: its first line ends in a carriage return, so the system looks for the interpreter "
-       "\"/bin/sh\" "
-       "with a CR after it; torvanel-command says \"Cannot run 1: No such file or directory\"; fix: end its "
-       "lines "
-       "with LF alone: sed -i 's/\\r$//' 1"},
-      {"command whose interpreter is missing", script("3", "#!/nonexistent/sh\necho\n"), 1,
-       "3: error: its first line names the interpreter \"/nonexistent/sh\", which is not there; "
-       "torvanel-command "
-       "says \"Cannot run 3: No such file or directory\""},
-      {"command without #!", script("2", "echo two\n"), 1,
-       "2: error: neither a program nor a script that starts with #!; torvanel-command says \"Cannot run 2: "
-       "Exec "
-       "format error\"; fix: start it with a line such as #!/bin/sh"},
-      {"command a program", [] { fs::remove("2"), fs::copy_file("/bin/true", "2"); }, 0, ""},
+      command({"ready commands", [] {}, 0, ""}, '4'),
+      command(
+          {"command not executable", [] { ::chmod("3", 0644); }, 1,
+           "3: error: not executable; torvanel-command passes it by and says \"Bad command or file name\", "
+           "as for a missing command; fix: chmod +x 3"},
+          '3', "Bad command or file name"),
+      command(
+          {"command missing", remove("6"), 1, "6: error: missing; " + bad + "6 is extracted; fix: write it"},
+          '6', "Bad command or file name"),
+      command({"command a directory", [] { fs::remove("5"), fs::create_directory("5"); }, 1,
+               "5: error: a directory; " + bad + "5 is extracted; fix: make it an executable file"},
+              '5', "Bad command or file name"),
+      command({"command with DOS line ends", script("1", "#!/bin/sh\r\necho one\r\n"), 1,
+               "1: error: its first line ends in a carriage return, so the system looks for the interpreter "
+               "\"/bin/sh\" with a CR after it; torvanel-command says \"Cannot run 1: No such file or "
+               "directory\"; fix: end its lines with LF alone: sed -i 's/\\r$//' 1"},
+              '1', "Cannot run 1: No such file or directory"),
+      command({"command with LF on its #! line and CR LF after",
+               script("2", "#!/bin/sh\nif true; then\r\n  echo two\r\nfi\r\n"), 1,
+               "2: error: its lines after the first end in CR LF, and the shell takes each CR as part of its "
+               "line, so its commands fail (\"Syntax error\", or names with a CR at the end); fix: end its "
+               "lines with LF alone: sed -i 's/\\r$//' 2"},
+              '2', "Syntax error"),
+      command(
+          {"command whose #! line gives an argument that ends in CR",
+           script("2", "#!/usr/bin/env sh\r\necho two\r\n"), 1,
+           "2: error: its first line ends in a carriage return, which the system gives /usr/bin/env as part "
+           "of its argument \"sh\", so the command fails; fix: end its lines with LF alone"},
+          '2', "No such file or directory"),
+      command({"command whose interpreter is missing", script("3", "#!/nonexistent/sh\necho\n"), 1,
+               "3: error: its first line names the interpreter \"/nonexistent/sh\", which is not there; "
+               "torvanel-command says \"Cannot run 3: No such file or directory\""},
+              '3', "Cannot run 3: No such file or directory"),
+      command(
+          {"command run through env by a name that is not on PATH",
+           script("4", "#!/usr/bin/env torvanel-no-such-shell\necho four\n"), 1,
+           "4: error: its first line runs \"torvanel-no-such-shell\" through /usr/bin/env, and no program "
+           "of that name is on PATH here; env says \"torvanel-no-such-shell: No such file or directory\" "
+           "when item 4 is extracted; fix: name an interpreter that is there, such as #!/bin/sh"},
+          '4', "No such file or directory"),
+      command(
+          {"command run through env by a name on PATH", script("4", "#!/usr/bin/env sh\necho four\n"), 0, ""},
+          '4'),
+      command({"command run through env -S", script("4", "#!/usr/bin/env -S sh -e\necho four\n"), 0, ""},
+              '4'),
+      command({"command without #!", script("2", "echo two\n"), 1,
+               "2: error: neither a program nor a script that starts with #!; torvanel-command says \"Cannot "
+               "run 2: Exec format error\"; fix: start it with a line such as #!/bin/sh"},
+              '2', "Cannot run 2: Exec format error"),
+      command({"command a program", [] { fs::remove("2"), fs::copy_file("/bin/true", "2"); }, 0, ""}, '2'),
+      command({"command a symbolic link in a loop", link("3", "3"), 1,
+               "3: error: a symbolic link that leads round in a loop; " + bad +
+                   "3 is extracted; fix: put the command itself in place of the link"},
+              '3', "Bad command or file name"),
+      command({"command a symbolic link out of the disk", link("2", "/bin/true"), 0,
+               "2: warning: a symbolic link to /"},
+              '2'),
+      // (Windows' file names ignore letter case.)
+      {"descriptions whose names differ only in letter case", write("2.txt", "Lower case\r\n"), 0,
+       "2.TXT: warning: 2.txt beside it differs only in letter case; the menu reads 2.TXT, and a copy on a "
+       "system that ignores letter case (Windows, a FAT disk) keeps only one of them; fix: remove 2.txt",
+       '2', 2, 3, "Item 2"},
+      {"description a symbolic link in a loop", link("3.TXT", "3.TXT"), 1,
+       "3.TXT: error: Too many levels of symbolic links; key 3" + ends +
+           "put the file itself in place of the link, which leads round in a loop",
+       '3'},
+      {"description a symbolic link out of the disk",
+       [] {
+         WriteFile("../elsewhere.txt", "Elsewhere\r\n");
+         fs::remove("5.TXT");
+         fs::create_symlink("../elsewhere.txt", "5.TXT");
+       },
+       0, "5.TXT: warning: a symbolic link to /", '5', 2, 3, "Elsewhere"},
+      {"description a symbolic link inside the disk",
+       [] {
+         fs::rename("5.TXT", "five.txt");
+         fs::create_symlink("five.txt", "5.TXT");
+       },
+       0, "", '5', 2, 3, "Item 5"},
+      {"disk made for Windows alone",
+       [] {
+         for (const char* name : {"1", "2", "3", "4", "5", "6"}) fs::remove(name);
+       },
+       1,
+       ".: error: the commands 1 to 6 are all missing (the disk has the Windows commands alone); "
+       "torvanel-command says \"Bad command or file name\" when any item is extracted; fix: write them, "
+       "even for items with no program (ones that say so), or check a disk made for Windows alone with "
+       "--windows"},
       {"command only on PATH",
        [] {
          fs::remove("6");
@@ -822,14 +1070,47 @@ constexpr char kReady[] =
     ".: ready for the menu (SCREEN.PIX, 1.TXT to 6.TXT, commands 1 to 6 and 1.BAT to 6.BAT)";
 #endif
 
+#ifndef _WIN32
+struct CommandRun {
+  int status = -1;
+  std::string err;
+};
+
+// The item's command line run as the menu runs it, by torvanel-command in
+// the disk's directory.
+CommandRun RunItemCommand(char key) {
+  const std::string line = std::string(1, key) + " c:\\x";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open("/dev/null", O_WRONLY);
+    const int err = open("../command.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) _exit(99);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(TORVANEL_COMMAND, TORVANEL_COMMAND, "/C", line.c_str(), static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  CommandRun run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = ReadFile("../command.err");
+  return run;
+}
+#endif
+
 TEST(CheckDisk, EachBrokenDiskGetsItsLineAndTheMenuAgrees) {
   for (const BrokenDisk& c : BrokenDisks()) {
     SCOPED_TRACE(c.what);
+    // The disk is a directory of its own, with room around it.
     TempDir dir;
+    std::filesystem::create_directory("disk");
+    std::filesystem::current_path("disk");
     MakeReadyDisk();
     c.breaks();
-    // PATH for the one case that puts a command there; no other finds any.
-    ScopedEnv path("PATH", "bin");
+    // PATH for the one case that puts a command there, and the system's
+    // programs; no other finds any.
+    ScopedEnv path("PATH", "bin:/usr/bin:/bin");
     const ToolRun run = RunTool({"check-disk"});
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_EQ(run.err, "");
@@ -846,8 +1127,8 @@ TEST(CheckDisk, EachBrokenDiskGetsItsLineAndTheMenuAgrees) {
       EXPECT_TRUE(lines.empty()) << run.out;
       EXPECT_EQ(summary, kReady) << run.out;
     } else {
-      ASSERT_EQ(lines.size(), 1u) << run.out;
-      EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+      EXPECT_EQ(lines.size(), 1u) << run.out;
+      EXPECT_EQ(lines.empty() ? std::string::npos : lines[0].rfind(c.line, 0), 0u) << run.out;
       EXPECT_EQ(summary.rfind(c.status == 0 ? ".: ready for the menu" : ".: not ready: 1 error", 0), 0u)
           << summary;
     }
@@ -856,6 +1137,16 @@ TEST(CheckDisk, EachBrokenDiskGetsItsLineAndTheMenuAgrees) {
       EXPECT_FALSE(std::filesystem::exists("SCREEN.PIX"));
     }
     if (c.key == ' ') continue;
+    if (c.command) {
+#ifndef _WIN32
+      // The command, run as the menu runs it: it fails exactly when the
+      // check says so, and as it says.
+      const CommandRun run = RunItemCommand(c.key);
+      EXPECT_EQ(run.status != 0, c.status != 0) << run.status << ": " << run.err;
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+#endif
+      continue;
+    }
     // The menu itself, with the same key: the error screen exactly when
     // the check says so.
     console::VirtualConsole vc;
@@ -865,8 +1156,29 @@ TEST(CheckDisk, EachBrokenDiskGetsItsLineAndTheMenuAgrees) {
     const console::RunResult menu = testing_support::RunProgram(vc, app::RunMenu);
     EXPECT_TRUE(menu.ended);
     EXPECT_EQ(menu.status, c.status) << menu.failure.what;
+    if (!c.text.empty()) {
+      // What the check warned of is what the menu shows.
+      const bool shown = std::any_of(vc.waits().begin(), vc.waits().end(), [&c](const Image& screen) {
+        return testing_support::RowText(screen, c.row, c.column,
+                                        c.column + static_cast<int>(c.text.size()) - 1) == c.text;
+      });
+      EXPECT_TRUE(shown) << "the menu does not show \"" << c.text << "\" on row " << c.row;
+    }
   }
 }
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+// The separator of the system's paths.
+#ifdef _WIN32
+constexpr char kSeparator[] = "\\";
+#else
+constexpr char kSeparator[] = "/";
+#endif
 
 TEST(CheckDisk, NamesTheFilesOfTheDirectoryGivenAndItsForms) {
   TempDir dir;
@@ -878,28 +1190,132 @@ TEST(CheckDisk, NamesTheFilesOfTheDirectoryGivenAndItsForms) {
   fs::current_path("..");
   const ToolRun run = RunTool({"check-disk", "my disk"});
   EXPECT_EQ(run.status, 1);
+  // In the system's quotes, with its separator.
   EXPECT_EQ(run.out,
-            "'my disk/5.TXT': error: missing; key 5 would end the menu on its error screen; fix: write it, "
-            "even for "
-            "an item with no program (\"No program on this disk.\")\n"
-            "my disk: not ready: 1 error\n");
+            InQuotes(std::string("my disk") + kSeparator + "5.TXT") +
+                ": error: missing; key 5 would end the menu on its error screen; fix: write it, even for "
+                "an item with no program (\"No program on this disk.\")\n" +
+                InQuotes("my disk") + ": not ready: 1 error\n");
   EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.path())) << "the directory is left as it was";
-  // --windows checks only the Windows form, which has no commands now.
+  // --windows checks only the Windows form, which has no commands now:
+  // one line says so for all six.
   for (int item = 1; item <= 6; ++item) fs::remove("my disk/" + std::to_string(item) + ".BAT");
   const ToolRun windows = RunTool({"check-disk", "--windows", "my disk"});
-  EXPECT_EQ(std::count(windows.out.begin(), windows.out.end(), '\n'), 8) << windows.out;
-  EXPECT_NE(windows.out.find("'my disk/6.BAT': error: missing;"), std::string::npos) << windows.out;
+  EXPECT_EQ(std::count(windows.out.begin(), windows.out.end(), '\n'), 3) << windows.out;
+  EXPECT_NE(
+      windows.out.find("\n" + InQuotes("my disk") +
+                       ": error: the commands 1.BAT to 6.BAT are all missing; on Windows cmd.exe says "
+                       "\"'1' is not recognized as an internal or external command\", and so on, when any "
+                       "item is extracted; fix: write them, even for items with no program (ones that say "
+                       "so)\n"),
+      std::string::npos)
+      << windows.out;
 #ifndef _WIN32
   // Without .BAT files the POSIX form alone is checked.
   WriteFile("my disk/5.TXT", "Five\r\n");
   EXPECT_EQ(RunTool({"check-disk", "my disk"}).out,
-            "my disk: ready for the menu (SCREEN.PIX, 1.TXT to 6.TXT, commands 1 to 6)\n");
+            "'my disk': ready for the menu (SCREEN.PIX, 1.TXT to 6.TXT, commands 1 to 6)\n");
   EXPECT_EQ(RunTool({"check-disk", "--posix", "--windows", "my disk"}).status, pix::kUsage);
 #endif
   const ToolRun nowhere = RunTool({"check-disk", "nowhere"});
   EXPECT_EQ(nowhere.status, pix::kUsage);
-  EXPECT_TRUE(OneLineNaming(nowhere.err, "'nowhere'")) << nowhere.err;
+  EXPECT_TRUE(OneLineNaming(nowhere.err, "cannot use nowhere as the disk's directory: ")) << nowhere.err;
 }
+
+TEST(CheckDisk, StrictMakesWarningsFail) {
+  TempDir dir;
+  MakeReadyDisk();
+  WriteFile("4.TXT", std::string(80, 'x') + "\r\n");
+  const ToolRun usual = RunTool({"check-disk"});
+  EXPECT_EQ(usual.status, 0);
+  EXPECT_NE(usual.out.find(", with 1 warning\n"), std::string::npos) << usual.out;
+  const ToolRun strict = RunTool({"check-disk", "--strict"});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(
+      strict.out.find("\n.: not ready with --strict: 1 warning (the menu would run, but show something as "
+                      "it was not meant)\n"),
+      std::string::npos)
+      << strict.out;
+  // A disk without a warning is ready either way; errors fail either way.
+  WriteFile("4.TXT", "Four\r\n");
+  EXPECT_EQ(RunTool({"check-disk", "--strict"}).status, 0);
+  std::filesystem::remove("4.TXT");
+  EXPECT_EQ(RunTool({"check-disk", "--strict"}).status, 1);
+  EXPECT_EQ(RunTool({"check", "--strict", "SCREEN.PIX"}).status, pix::kUsage);
+}
+
+#ifndef _WIN32
+TEST(CheckDisk, AFileSystemThatLetsNoProgramRunIsToldOnceNotAsChmod) {
+  // (tests/scripts/noexec_disk.sh tries a disk on a real noexec mount.)
+  TempDir dir;
+  MakeReadyDisk();
+  ::chmod("6", 0644);  // still to be made executable, wherever the disk goes
+  pix::DiskCheck check;
+  check.forms = pix::CommandForms::kPosix;
+  check.programs_may_run = [] { return false; };
+  const pix::DiskReport report = pix::CheckDisk(check);
+  std::vector<std::string> lines;
+  for (const pix::DiskFinding& finding : report.findings) lines.push_back(finding.line);
+  ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+  EXPECT_EQ(
+      lines[0],
+      ".: error: its file system does not let programs run (it is mounted noexec), so torvanel-command says "
+      "\"Cannot run 1: its file system does not let programs run (it is mounted noexec)\", and so on, when "
+      "any item is extracted; fix: copy the disk to a directory where programs may run (one in your home "
+      "directory, say), or mount it without noexec");
+  EXPECT_EQ(lines[1].rfind("6: error: not executable;", 0), 0u) << lines[1];
+  EXPECT_EQ(report.errors(), 2);
+  // Where programs may run, the same disk has the one command to mend.
+  check.programs_may_run = [] { return true; };
+  EXPECT_EQ(pix::CheckDisk(check).findings.size(), 1u);
+}
+
+TEST(CheckDisk, TheFixesItGivesMendTheDisk) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  MakeReadyDisk();
+  WriteFile("SCREEN.PIX", AnsiArt());
+  WriteFile("1.TXT", "one\ntwo\r\nthree\r\r\nfour\n");
+  WriteFile("2.TXT", "one\r\r\ntwo\r\r\n");
+  WriteFile("4.BAT", "@echo off\r\necho four\nexit /b\n");
+  WriteFile("3", "#!/bin/sh\nif true; then\r\n  echo three\r\nfi\r\n");
+  const ToolRun before = RunTool({"check-disk"});
+  EXPECT_EQ(before.status, 1) << before.out;
+  // Each line's fix, run as the author would run it.
+  std::size_t fixes = 0;
+  for (std::size_t from = 0; from < before.out.size();) {
+    const std::size_t end = before.out.find('\n', from);
+    const std::string line = before.out.substr(from, end - from);
+    from = end + 1;
+    const std::size_t at = line.find("; fix: ");
+    if (at == std::string::npos) continue;
+    std::string fix = line.substr(at + 7);
+    fix = fix.substr(0, fix.find(", which"));
+    fix = fix.substr(fix.find("sed -i") != std::string::npos ? fix.find("sed -i") : fix.find("torvanel-pix"));
+    SCOPED_TRACE(fix);
+    if (fix.rfind("torvanel-pix ", 0) == 0) {
+      std::vector<std::string> args;
+      for (std::size_t word = 13; word < fix.size();) {
+        const std::size_t space = std::min(fix.find(' ', word), fix.size());
+        args.push_back(fix.substr(word, space - word));
+        word = space + 1;
+      }
+      EXPECT_EQ(RunTool(args).status, 0);
+    } else {
+      EXPECT_EQ(std::system(fix.c_str()), 0);
+    }
+    ++fixes;
+  }
+  EXPECT_EQ(fixes, 6u) << before.out;
+  const ToolRun after = RunTool({"check-disk"});
+  EXPECT_EQ(after.status, 0);
+  EXPECT_EQ(after.out, std::string(kReady) + "\n");
+  EXPECT_EQ(ReadFile("1.TXT"), "one\r\ntwo\r\nthree\r\nfour\r\n");
+  EXPECT_EQ(ReadFile("2.TXT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(ReadFile("4.BAT"), "@echo off\r\necho four\r\nexit /b\r\n");
+  EXPECT_EQ(ReadFile("3"), "#!/bin/sh\nif true; then\n  echo three\nfi\n");
+}
+#endif
 
 #ifndef _WIN32
 // (Windows has no device that is always full.)
@@ -920,5 +1336,110 @@ TEST(Output, AFullDeviceIsAnErrorWithAMessage) {
   }
 }
 #endif
+
+// ---- Hostile names ----
+
+// Names that would send the terminal sequences of their own, each with
+// the form every message must show it in.
+struct HostileName {
+  const char* what;
+  std::string name;
+  std::string shown;
+};
+
+std::vector<HostileName> HostileNames() {
+  return {
+      {"a window title", "\x1b]0;owned\x07x", InQuotes("\\033]0;owned\\007x")},
+      {"a colour", "\x1b[31mred", InQuotes("\\033[31mred")},
+      {"CSI in UTF-8",
+       "\xc2\x9b"
+       "31mx",
+       InQuotes("\\302\\23331mx")},
+      {"a lone C1 byte",
+       "\x9b"
+       "31mx",
+       InQuotes("\\23331mx")},
+      {"a line feed", "two\nlines", InQuotes("two\\012lines")},
+      {"a carriage return", "back\rx", InQuotes("back\\015x")},
+      {"DEL", "del\x7fx", InQuotes("del\\177x")},
+  };
+}
+
+// Text fit for a terminal: lines of UTF-8 text with no control character.
+bool FitForATerminal(const std::string& text) {
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    const std::string line = text.substr(from, end - from);
+    if (console::Shown(line) != line) return false;
+    from = end + 1;
+  }
+  return true;
+}
+
+TEST(HostileNames, EveryMessageOfEveryCommandShowsTheirControlBytesAsOctal) {
+  namespace fs = std::filesystem;
+  for (const HostileName& h : HostileNames()) {
+    SCOPED_TRACE(h.what);
+    TempDir dir;
+    WriteFile("art.ans", "\u2554\u2550\u2557\r\n");  // warned of as UTF-8
+    struct Run {
+      std::vector<std::string> args;
+      bool names_it;  // a message names the file
+    };
+    std::vector<Run> runs = {
+        {{"check", h.name}, true},
+        {{"show", h.name}, true},
+        {{"to-ansi", h.name}, true},
+        {{"to-png", h.name, "out.png"}, pix::CanDrawPng() || !kWindows},
+        {{"to-png", "missing.pix", h.name}, !pix::CanDrawPng() && !kWindows},
+        {{"from-ansi", h.name, "-o", "out.pix"}, true},
+        {{"from-ansi", "art.ans", "-o", "missing/" + h.name}, true},
+        {{"check-disk", h.name}, true},
+    };
+#ifndef _WIN32
+    // Files and a disk under the name: what is said of them when they are
+    // there. (Windows holds no such names.)
+    fs::create_directory("there");
+    WriteFile("there/" + h.name, std::string(4001, ' '));
+    WriteFile("there/art" + h.name, "\u2554\u2550\u2557\r\n");
+    const std::string disk = "there/disk" + h.name;
+    fs::create_directory(disk);
+    fs::current_path(disk);
+    MakeReadyDisk();
+    fs::remove("5.TXT");
+    fs::current_path(dir.path());
+    for (const Run& run :
+         std::vector<Run>{{{"check", "there/" + h.name}, true},
+                          {{"show", "there/" + h.name}, true},
+                          {{"to-png", "there/" + h.name, "there/" + h.name + ".png"}, !pix::CanDrawPng()},
+                          {{"from-ansi", "there/art" + h.name, "-o", "out.pix"}, true},
+                          {{"check-disk", disk}, true}}) {
+      runs.push_back(run);
+    }
+#endif
+    for (const Run& run : runs) {
+      SCOPED_TRACE(run.args[0]);
+      pix::PixIo io;
+      io.out = Scratch();
+      io.err = Scratch();
+      std::string shown_as;
+      io.show = [&shown_as](const Image&, const std::string& name) {
+        shown_as = name;
+        return 0;
+      };
+      pix::RunPix(run.args, io);
+      const std::string out = Drain(io.out);
+      const std::string err = Drain(io.err);
+      const std::string said = (run.args[0] == "to-ansi" ? "" : out) + err + shown_as;
+      EXPECT_TRUE(FitForATerminal(said)) << said;
+      // The name is there, in its shown form (inside a longer path in
+      // the runs on files that are there).
+      const std::string inner = h.shown.substr(1, h.shown.size() - 2);
+      if (run.names_it) {
+        EXPECT_NE(said.find(inner), std::string::npos) << said;
+      }
+    }
+  }
+}
 
 }  // namespace

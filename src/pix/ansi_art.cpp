@@ -35,8 +35,10 @@ Sauce ParseSauce(std::string_view last_128, std::string_view comment_head) {
   auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(last_128[at]); };
   sauce.present = true;
   const int data_type = byte(94);
-  // Flags mean "iCE colours" for character art (1) and binary text (5).
-  sauce.ice_colours = (data_type == 1 || data_type == 5) && (byte(105) & 1) != 0;
+  sauce.data_type = static_cast<std::uint8_t>(data_type);
+  sauce.file_type = byte(95);
+  // Flags mean "iCE colours" for character art and binary text.
+  sauce.ice_colours = (data_type == kSauceCharacter || data_type == kSauceBinaryText) && (byte(105) & 1) != 0;
   sauce.width = static_cast<std::uint16_t>(byte(96) | (byte(97) << 8));
   sauce.record_bytes = kSauceBytes;
   const std::size_t comments = byte(104);
@@ -122,6 +124,9 @@ void AnsiConverter::DecodeText(std::uint8_t byte) {
   switch (step.kind) {
     case console::Utf8Step::Kind::kNeedMore: break;
     case console::Utf8Step::Kind::kDone:
+      // A byte order mark that starts the text marks it as UTF-8 and is no
+      // character of the art.
+      if (step.character == 0xFEFF && offset_ + 1 == step.length) break;
       if (const int code = console::ByteOfGlyph(step.character); code >= 0) {
         Put(static_cast<std::uint8_t>(code));
       } else {

@@ -29,7 +29,13 @@ struct Sauce {
   bool ice_colours = false;      // flags bit 0: no blink, bright backgrounds
   std::uint16_t width = 0;       // character width the art was drawn for
   std::size_t record_bytes = 0;  // record plus comment block
+  std::uint8_t data_type = 0;    // 1 character art, 5 binary text, ...
+  std::uint8_t file_type = 0;    // of character art: 1 ANSI; of binary text: half its width
 };
+
+// The data types of a SAUCE record that matter here.
+constexpr std::uint8_t kSauceCharacter = 1;
+constexpr std::uint8_t kSauceBinaryText = 5;
 
 constexpr std::size_t kSauceBytes = 128;
 constexpr std::size_t kCommentLineBytes = 64;
@@ -47,7 +53,7 @@ struct AnsiOptions {
   // of a terminal's screen with its colours): each character is taken back
   // to its code page 437 byte, and a row that fills all 80 columns is ended
   // by its own newline, as a terminal holds the wrap until the next
-  // character.
+  // character. A byte order mark at the start is skipped.
   bool utf8 = false;
 };
 

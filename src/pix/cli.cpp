@@ -10,6 +10,7 @@
 #include "console/plain_file.h"
 #include "pix/disk_check.h"
 #include "pix/image_file.h"
+#include "pix/names.h"
 #include "pix/png.h"
 
 namespace pix {
@@ -18,28 +19,49 @@ namespace {
 
 constexpr char kProgram[] = "torvanel-pix";
 
-constexpr char kHelp[] =
-    "Usage: torvanel-pix COMMAND [ARGUMENT]...\n"
-    "Makes and checks SCREEN.PIX, the 80 x 25 screen image of the cover disk menu,\n"
-    "and checks a whole disk before it ships.\n"
-    "\n"
-    "  show FILE                        paint the image in the terminal as the menu\n"
-    "                                   would, until a key is pressed\n"
-    "  from-ansi FILE.ANS [-o OUTPUT]   convert ANSI art into a screen image, written\n"
-    "                                   to OUTPUT or to standard output (not a terminal)\n"
-    "    --utf8                         the art is UTF-8 text as a terminal shows it\n"
-    "                                   (to-ansi's output, a capture of a terminal)\n"
-    "  to-ansi FILE                     print the image as UTF-8 text in colour\n"
-    "  to-png FILE OUTPUT.png           draw the image as a 640 x 400 picture\n"
-    "  check FILE                       say whether the menu can use the file\n"
-    "  check-disk [DIR]                 read a disk (by default the current directory)\n"
-    "                                   as the menu will and report every problem\n"
-    "    --posix, --windows             check only this form of the item commands\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status: 0 done (check: usable; check-disk: ready, perhaps with warnings),\n"
-    "1 bad input (check: not usable; check-disk: the menu would fail) or output that\n"
-    "could not be written, 2 bad arguments or no terminal to show on.\n";
+#ifdef _WIN32
+constexpr char kScreen[] = "console";
+#else
+constexpr char kScreen[] = "terminal";
+#endif
+
+// The help, for the commands this build has, in the words of the system it
+// runs on.
+std::string Help() {
+  std::string help = std::string(
+                         "Usage: torvanel-pix COMMAND [ARGUMENT]...\n"
+                         "Makes and checks SCREEN.PIX, the 80 x 25 screen image of the cover disk menu,\n"
+                         "and checks a whole disk before it ships.\n"
+                         "\n"
+                         "  show FILE                        paint the image in the ") +
+                     kScreen +
+                     " as the menu\n"
+                     "                                   would, until a key is pressed\n"
+                     "  from-ansi FILE.ANS [-o OUTPUT]   convert ANSI art into a screen image, written\n"
+                     "                                   to OUTPUT or to standard output (not a " +
+                     kScreen +
+                     ")\n"
+                     "    --utf8                         the art is UTF-8 text as a terminal shows it\n"
+                     "                                   (to-ansi's output, a capture of a terminal)\n"
+                     "  to-ansi FILE                     print the image as UTF-8 text in colour\n";
+  if (CanDrawPng()) help += "  to-png FILE OUTPUT.png           draw the image as a 640 x 400 picture\n";
+  help +=
+      "  check FILE                       say whether the menu can use the file\n"
+      "  check-disk [DIR]                 read a disk (by default the current directory)\n"
+      "                                   as the menu will and report every problem\n";
+#ifndef _WIN32
+  help += "    --posix, --windows             check only this form of the item commands\n";
+#endif
+  help += std::string(
+              "    --strict                       warnings make the disk not ready (status 1)\n"
+              "  --help, --version\n"
+              "\n"
+              "Exit status: 0 done (check: usable; check-disk: ready, perhaps with warnings),\n"
+              "1 bad input (check: not usable; check-disk: the menu would fail, or a warning\n"
+              "with --strict) or output that could not be written, 2 bad arguments or no\n") +
+          kScreen + " to show on.\n";
+  return help;
+}
 
 void Say(std::FILE* to, const std::string& line) { cli::Say(to, line); }
 
@@ -59,7 +81,7 @@ int WriteOutput(const std::string& output, std::string_view bytes, const PixIo& 
     console::WriteWholeFile(output, bytes);
     return kOk;
   } catch (const console::Failure& failure) {
-    Say(io.err, "torvanel-pix: " + output + ": " + failure.what);
+    Say(io.err, "torvanel-pix: " + ShownName(output) + ": " + failure.what);
     return kFailed;
   }
 }
@@ -69,16 +91,16 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
     Say(io.err, "torvanel-pix: not writing a screen image to a terminal; use -o FILE or redirect the output");
     return kUsage;
   }
+  const std::string named = "torvanel-pix: " + ShownName(input) + ": ";
   AnsiFileResult result;
   try {
     result = ConvertAnsiFile(input, utf8);
   } catch (const console::Failure& failure) {
-    Say(io.err, "torvanel-pix: " + input + ": " + failure.what);
+    Say(io.err, named + failure.what);
     return kFailed;
   }
   if (result.sauce.ice_colours && result.used_bit7) {
-    Say(io.err, "torvanel-pix: " + input +
-                    ": note: iCE colours; the menu shows bright backgrounds (attribute bit 7) blinking");
+    Say(io.err, named + "note: iCE colours; the menu shows bright backgrounds (attribute bit 7) blinking");
   }
   if (result.looks_utf8) {
     const std::string& first = result.first_wide_character;
@@ -89,27 +111,25 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
       example = " (\"" + first + "\" was read as the " + std::to_string(first.size()) +
                 " code page 437 characters \"" + shown + "\")";
     }
-    Say(io.err, "torvanel-pix: " + input + ": warning: the art looks like UTF-8" + example +
-                    "; if it is, convert it with --utf8");
+    Say(io.err, named + "warning: the art looks like UTF-8" + example + "; if it is, convert it with --utf8");
   }
   if (result.unmapped > 0) {
     Say(io.err,
-        "torvanel-pix: " + input + ": note: " +
+        named + "note: " +
             console::Count(static_cast<long long>(result.unmapped), "character has", "characters have") +
             " no code page 437 glyph or is not UTF-8; drawn as '?'");
   }
   // Warnings: the image is written, but likely not what the author meant.
   if (result.empty_row_line_ends == 1) {
-    Say(io.err, "torvanel-pix: " + input + ": warning: row " + std::to_string(result.first_empty_row) +
+    Say(io.err, named + "warning: row " + std::to_string(result.first_empty_row) +
                     " is left empty by a line end right after a full 80-column row" + kColumn80);
   } else if (result.empty_row_line_ends > 1) {
-    Say(io.err, "torvanel-pix: " + input + ": warning: " + std::to_string(result.empty_row_line_ends) +
+    Say(io.err, named + "warning: " + std::to_string(result.empty_row_line_ends) +
                     " rows are left empty by line ends right after full 80-column rows, the first row " +
                     std::to_string(result.first_empty_row) + kColumn80);
   }
   if (result.dropped_rows > 0) {
-    Say(io.err, "torvanel-pix: " + input + ": warning: text on " +
-                    console::Count(result.dropped_rows, "row", "rows") +
+    Say(io.err, named + "warning: text on " + console::Count(result.dropped_rows, "row", "rows") +
                     " past row 25 dropped; a screen image has 25 rows");
   }
   if (output.empty()) {
@@ -121,17 +141,23 @@ int FromAnsi(const std::string& input, const std::string& output, bool utf8, con
 
 int ToPng(const std::string& input, const std::string& output, const PixIo& io) {
   if (!CanDrawPng()) {
+#ifdef _WIN32
+    Say(io.err,
+        "torvanel-pix: to-png is not in the Windows build, which has no library to draw pictures with; "
+        "show paints the image in the console, and to-ansi prints it");
+#else
     Say(io.err,
         "torvanel-pix: to-png: this build has no libansilove to draw with (on Debian: apt-get install "
         "libansilove-dev, and build again); meanwhile: ansilove -t bin -c 80 -o " +
-            output + " " + input);
+            ShownName(output) + " " + ShownName(input));
+#endif
     return kFailed;
   }
   std::string png;
   try {
     png = DrawPng(ReadImage(input));
   } catch (const console::Failure& failure) {
-    Say(io.err, "torvanel-pix: " + input + ": " + failure.what);
+    Say(io.err, "torvanel-pix: " + ShownName(input) + ": " + failure.what);
     return kFailed;
   }
   return WriteOutput(output, png, io);
@@ -147,7 +173,11 @@ class InDirectory {
       reason_ = error.message();
       return;
     }
-    std::filesystem::current_path(std::filesystem::path(std::u8string(dir.begin(), dir.end())), error);
+    try {
+      std::filesystem::current_path(std::filesystem::path(std::u8string(dir.begin(), dir.end())), error);
+    } catch (const std::filesystem::filesystem_error& failure) {
+      error = failure.code();  // a name that is no text of the system's names
+    }
     if (error) {
       reason_ = error.message();
       return;
@@ -167,41 +197,40 @@ class InDirectory {
   std::string reason_;
 };
 
-int CheckDiskCommand(const std::string& dir, CommandForms forms, const PixIo& io) {
+int CheckDiskCommand(const std::string& dir, CommandForms forms, bool strict, const PixIo& io) {
+  const std::string name = ShownName(dir.empty() ? "." : dir);
   DiskReport report;
   {
     InDirectory disk(dir.empty() ? "." : dir);
     if (!disk.entered()) {
-      Say(io.err,
-          "torvanel-pix: cannot use " + cli::Quoted(dir) + " as the disk's directory: " + disk.reason());
+      Say(io.err, "torvanel-pix: cannot use " + name + " as the disk's directory: " + disk.reason());
       return kUsage;
     }
-    std::string prefix = dir;
-    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-    report = CheckDisk(forms, prefix);
+    DiskCheck check;
+    check.forms = forms;
+    check.dir = dir;
+    report = CheckDisk(check);
   }
   std::string text;
   for (const DiskFinding& finding : report.findings) text += finding.line + "\n";
-  const std::string what = dir.empty() ? std::string(".") : dir;
-  const bool plain = std::none_of(what.begin(), what.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 32 || byte == 127;
-  });
-  const std::string name = plain ? what : cli::Quoted(what);
   std::string forms_checked = report.posix && report.windows ? "commands 1 to 6 and 1.BAT to 6.BAT"
                               : report.windows               ? "commands 1.BAT to 6.BAT"
                                                              : "commands 1 to 6";
+  const bool ready = report.errors() == 0 && (!strict || report.warnings() == 0);
   if (report.errors() > 0) {
     text += name + ": not ready: " + console::Count(report.errors(), "error", "errors");
     if (report.warnings() > 0) text += ", " + console::Count(report.warnings(), "warning", "warnings");
     text += "\n";
+  } else if (!ready) {
+    text += name + ": not ready with --strict: " + console::Count(report.warnings(), "warning", "warnings") +
+            " (the menu would run, but show something as it was not meant)\n";
   } else {
     text += name + ": ready for the menu (SCREEN.PIX, 1.TXT to 6.TXT, " + forms_checked + ")";
     if (report.warnings() > 0) text += ", with " + console::Count(report.warnings(), "warning", "warnings");
     text += "\n";
   }
   if (!Output(io, text)) return kFailed;
-  return report.errors() > 0 ? kFailed : kOk;
+  return ready ? kOk : kFailed;
 }
 
 }  // namespace
@@ -214,10 +243,11 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   bool utf8 = false;
   bool posix_only = false;
   bool windows_only = false;
+  bool strict = false;
   bool options_end = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (!options_end && (a == "--help" || a == "-h")) return Output(io, kHelp) ? kOk : kFailed;
+    if (!options_end && (a == "--help" || a == "-h")) return Output(io, Help()) ? kOk : kFailed;
     if (!options_end && a == "--version") return Output(io, cli::VersionNotice(kProgram)) ? kOk : kFailed;
     if (!options_end && a == "--") {
       options_end = true;
@@ -232,6 +262,8 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
       posix_only = true;
     } else if (!options_end && a == "--windows") {
       windows_only = true;
+    } else if (!options_end && a == "--strict") {
+      strict = true;
     } else if (!options_end && a.size() > 1 && a[0] == '-') {
       return Usage(io, "unknown option " + cli::Quoted(a));
     } else if (command.empty()) {
@@ -246,8 +278,11 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   if (!known) return Usage(io, "unknown command " + cli::Quoted(command));
   if (have_output && command != "from-ansi") return Usage(io, "-o belongs to from-ansi");
   if (utf8 && command != "from-ansi") return Usage(io, "--utf8 belongs to from-ansi");
-  if ((posix_only || windows_only) && command != "check-disk") {
-    return Usage(io, std::string(posix_only ? "--posix" : "--windows") + " belongs to check-disk");
+  if ((posix_only || windows_only || strict) && command != "check-disk") {
+    return Usage(io, std::string(posix_only     ? "--posix"
+                                 : windows_only ? "--windows"
+                                                : "--strict") +
+                         " belongs to check-disk");
   }
   if (command == "check-disk") {
     if (files.size() > 1) return Usage(io, "check-disk takes one directory");
@@ -258,7 +293,7 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
     const CommandForms forms = posix_only     ? CommandForms::kPosix
                                : windows_only ? CommandForms::kWindows
                                               : CommandForms::kUsual;
-    return CheckDiskCommand(files.empty() ? std::string() : files[0], forms, io);
+    return CheckDiskCommand(files.empty() ? std::string() : files[0], forms, strict, io);
   }
   if (command == "to-png") {
     if (files.size() != 2) return Usage(io, "to-png takes a screen image and the picture to write");
@@ -269,9 +304,10 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
 
   if (command == "from-ansi") return FromAnsi(file, output, utf8, io);
 
+  const std::string shown = ShownName(file);
   if (command == "check") {
-    const Verdict verdict = CheckImage(file);
-    if (!Output(io, file + ": " + verdict.text + "\n")) return kFailed;
+    const Verdict verdict = CheckImage(file, shown);
+    if (!Output(io, shown + ": " + verdict.text + "\n")) return kFailed;
     return verdict.usable ? kOk : kFailed;
   }
 
@@ -279,7 +315,7 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
   try {
     image = ReadImage(file);
   } catch (const console::Failure& failure) {
-    Say(io.err, "torvanel-pix: " + file + ": " + failure.what);
+    Say(io.err, "torvanel-pix: " + shown + ": " + failure.what);
     return kFailed;
   }
   if (command == "to-ansi") {
@@ -288,15 +324,15 @@ int RunPix(const std::vector<std::string>& args, const PixIo& io) {
       io.print_cells(image);
       return kOk;
     } catch (const console::Failure& failure) {
-      Say(io.err, "torvanel-pix: cannot print " + file + " here: " + failure.what);
+      Say(io.err, "torvanel-pix: cannot print " + shown + " here: " + failure.what);
       return kUsage;
     }
   }
   if (!io.show) {
-    Say(io.err, "torvanel-pix: show needs a terminal");
+    Say(io.err, std::string("torvanel-pix: show needs a ") + kScreen);
     return kUsage;
   }
-  return io.show(image, file);
+  return io.show(image, shown);
 }
 
 }  // namespace pix

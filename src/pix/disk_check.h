@@ -2,6 +2,7 @@
 // menu's own readers, and every problem said before the disk ships.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,17 @@ struct DiskReport {
   int warnings() const;
 };
 
-// Checks the disk in the current directory. The messages name its files
-// with `prefix` before them (empty, or the directory given and a slash).
-DiskReport CheckDisk(CommandForms forms, const std::string& prefix);
+struct DiskCheck {
+  CommandForms forms = CommandForms::kUsual;
+  // The disk's directory as the user gave it (empty: the current one): the
+  // messages name its files inside it.
+  std::string dir;
+  // Whether the disk's file system lets programs run (POSIX: it is not
+  // mounted noexec); when empty, the system is asked.
+  std::function<bool()> programs_may_run;
+};
+
+// Checks the disk in the current directory.
+DiskReport CheckDisk(const DiskCheck& check);
 
 }  // namespace pix

@@ -1,7 +1,13 @@
 #include "pix/image_file.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 #include "cli/program.h"
 #include "console/colours.h"
@@ -67,7 +73,110 @@ Image ReadImage(const std::string& path) {
   return image;
 }
 
-Verdict CheckImage(const std::string& path) {
+namespace {
+
+// What the SAUCE record of a file says it is, when that is not a screen
+// image 80 columns wide; empty otherwise.
+std::string SauceSays(const Sauce& sauce) {
+  if (!sauce.present) return {};
+  if (sauce.data_type == kSauceBinaryText) {
+    if (sauce.file_type == 40) return {};
+    return "binary text " + std::to_string(sauce.file_type * 2) + " columns wide";
+  }
+  if (sauce.data_type == kSauceCharacter) return sauce.file_type == 1 ? "ANSI art" : "character art";
+  if (sauce.data_type == 0) return {};
+  return "no text screen (data type " + std::to_string(sauce.data_type) + ")";
+}
+
+// The ANSI escape sequences (ESC [, parameters, a final byte) in `bytes`:
+// how many, the first and where it starts.
+struct Sequences {
+  long count = 0;
+  std::size_t first_at = 0;
+  std::string first;
+};
+
+void CountSequences(std::string_view bytes, Sequences& found) {
+  for (std::size_t at = bytes.find('\x1b'); at != std::string_view::npos; at = bytes.find('\x1b', at + 1)) {
+    if (at + 2 >= bytes.size() || bytes[at + 1] != '[') continue;
+    std::size_t end = at + 2;
+    while (end < bytes.size() && end < at + 18 &&
+           (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';' || bytes[end] == '?')) {
+      ++end;
+    }
+    if (end >= bytes.size() || bytes[end] < 0x40 || bytes[end] > 0x7E) continue;
+    if (found.count++ == 0) {
+      found.first_at = at;
+      found.first = "ESC" + std::string(bytes.substr(at + 1, end - at));
+    }
+  }
+}
+
+std::string JoinedWithAnd(const std::vector<std::string>& parts) {
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string PictureWarning(const std::string& path, const std::string& shown) {
+  constexpr unsigned long long kImage = std::tuple_size_v<Image>;
+  // Art for a menu is small: this much is enough to know it by.
+  constexpr unsigned long long kLooked = 1 << 20;
+  PlainFile file(path);
+  const FileStatus status = file.Status();
+  if (status.kind != FileStatus::Kind::kRegular) return {};
+  const unsigned long long size = status.size;
+  Sauce sauce;
+  if (size >= kSauceBytes) {
+    char record[kSauceBytes];
+    if (file.ReadAt(record, kSauceBytes, size - kSauceBytes) == kSauceBytes) {
+      const std::size_t comments = static_cast<unsigned char>(record[104]);
+      const unsigned long long comment_bytes = kSauceBytes + 5 + comments * kCommentLineBytes;
+      char head[5] = {};
+      std::size_t head_n = 0;
+      if (comments > 0 && comment_bytes <= size) head_n = file.ReadAt(head, 5, size - comment_bytes);
+      sauce = ParseSauce(std::string_view(record, kSauceBytes), std::string_view(head, head_n));
+    }
+  }
+  // The picture's own bytes: before the record, and before the end-of-file
+  // mark that editors put after a picture.
+  unsigned long long data = sauce.present ? size - sauce.record_bytes : size;
+  if (data > 0) {
+    char last = 0;
+    if (file.ReadAt(&last, 1, data - 1) == 1 && last == 26) --data;
+  }
+  Sequences sequences;
+  std::string bytes(static_cast<std::size_t>(std::min(data, kLooked)), '\0');
+  bytes.resize(file.ReadAt(bytes.data(), bytes.size(), 0));
+  CountSequences(bytes, sequences);
+  std::vector<std::string> reasons;
+  const std::string says = SauceSays(sauce);
+  if (!says.empty()) reasons.push_back("its SAUCE record says it is " + says);
+  if (sequences.count > 0) {
+    reasons.push_back("it holds " +
+                      console::Count(sequences.count, "ANSI escape sequence", "ANSI escape sequences") +
+                      (data > kLooked ? " in its first MiB" : "") + " (the first, " + sequences.first +
+                      ", at byte " + std::to_string(sequences.first_at) + ")");
+  }
+  if (data > kImage) {
+    reasons.push_back("it has " + console::Count(static_cast<long long>(data), "byte", "bytes") +
+                      (sauce.present ? " before its SAUCE record" : "") + " where a screen image has 4,000");
+  }
+  if (reasons.empty()) return {};
+  const bool art = sequences.count > 0 || sauce.data_type == kSauceCharacter;
+  return JoinedWithAnd(reasons) + "; the menu paints its first 4,000 bytes as cells" +
+         (sequences.count > 0 ? ", escape sequences and all" : "") +
+         (art ? "; fix: if it is ANSI art, convert it: torvanel-pix from-ansi " + shown + " -o " + shown
+              : "; fix: save the picture as 80 x 25 cells, 4,000 bytes (torvanel-pix from-ansi converts "
+                "ANSI art)");
+}
+
+Verdict CheckImage(const std::string& path, const std::string& shown) {
   constexpr const char* kEnds = "; the menu would end on its error screen";
   Verdict verdict;
   std::optional<FileStatus> found;
@@ -96,11 +205,21 @@ Verdict CheckImage(const std::string& path) {
     return verdict;
   }
   verdict.usable = true;
+  std::string warning;
+  try {
+    warning = PictureWarning(path, shown);
+  } catch (const console::Failure&) {
+    // Read once already: nothing more to say of it.
+  }
   const unsigned long long size = status.size;
-  if (size > image.size()) {
+  if (!warning.empty()) {
+    verdict.text = "usable; warning: " + warning;
+  } else if (size > image.size()) {
     const unsigned long long extra = size - image.size();
     verdict.text = "usable; the " + console::Count(static_cast<long long>(extra), "byte", "bytes") +
-                   " after the first 4,000 " + (extra == 1 ? "is" : "are") + " ignored";
+                   " after the first 4,000 " +
+                   (extra == 1 ? "is an end-of-file mark" : "are its SAUCE record") +
+                   ", which the menu never reads";
   } else {
     verdict.text = "usable (4,000 bytes)";
   }
@@ -109,6 +228,17 @@ Verdict CheckImage(const std::string& path) {
 
 AnsiFileResult ConvertAnsiFile(const std::string& path, bool utf8) {
   AnsiFileResult result;
+#ifndef _WIN32
+  // A FIFO that no writer has opened yet reads as empty: its art is waited
+  // for, as any reader of a FIFO waits, by an open that returns once a
+  // writer has it. Held open to the end, it keeps what the writer writes
+  // for the reads below, even after the writer is gone.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> writer_known(nullptr, std::fclose);
+  std::error_code error;
+  if (std::filesystem::status(path, error).type() == std::filesystem::file_type::fifo) {
+    writer_known.reset(std::fopen(path.c_str(), "rb"));
+  }
+#endif
   PlainFile file(path);
   const FileStatus status = file.Status();
   if (status.kind == FileStatus::Kind::kDirectory) console::Fail("a directory, not a file");

@@ -14,12 +14,20 @@ namespace pix {
 Image ReadImage(const std::string& path);
 
 // Whether the menu can use a file as its SCREEN.PIX, in one line without
-// the file's name ("usable", "not usable: ...").
+// the file's name ("usable", "not usable: ...", "usable; warning: ...").
+// `shown` is the file's name as the fix names it.
 struct Verdict {
   bool usable = false;
   std::string text;
 };
-Verdict CheckImage(const std::string& path);
+Verdict CheckImage(const std::string& path, const std::string& shown);
+
+// What a file that the menu can use as its picture holds that was likely
+// not meant for it: ANSI art (its SAUCE record says so, or it holds escape
+// sequences), or more than the 4,000 bytes of a screen image besides an
+// editor's SAUCE record. Empty when nothing; otherwise what, what the menu
+// makes of it and the fix, which names the file as `shown`.
+std::string PictureWarning(const std::string& path, const std::string& shown);
 
 // Converts an ANSI art file, read in pieces; the SAUCE record decides iCE
 // colours and is never taken as art. With `utf8` the file is UTF-8 text as

@@ -7,7 +7,8 @@
 // that follows it is the command tail, handed to the command as a single
 // argument with its spaces, as a PC program gets its tail. The name is looked
 // up as DOS looks up commands: in the current directory first, then in each
-// directory of PATH, ignoring letter case. The command is started directly
+// directory of PATH, ignoring letter case; a command of the current
+// directory whose file system does not let programs run is named as such. The command is started directly
 // (no shell), inherits the terminal and the environment, and its exit status
 // becomes ours.
 #include <errno.h>
@@ -133,6 +134,12 @@ int main(int argc, char** argv) {
 
   const std::optional<std::string> path = command_lookup::FindCommand(name);
   if (!path) {
+    // A command that is there but may not run where it is (a file system
+    // mounted noexec) is told as such, not as a missing one.
+    if (name.find('/') == std::string::npos && command_lookup::FindBlockedByMount("./", name)) {
+      std::fprintf(stderr, "Cannot run %s: %s\n", name.c_str(), command_lookup::kMountForbids);
+      return kCannotRunStatus;
+    }
     std::fputs("Bad command or file name\n", stderr);
     return kNotFoundStatus;
   }

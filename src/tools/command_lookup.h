@@ -23,4 +23,23 @@ std::optional<std::string> FindOnPath(const std::string& name);
 // slash in it is a path and is not looked up.
 std::optional<std::string> FindCommand(const std::string& name);
 
+// What torvanel-command says, after "Cannot run NAME: ", of a command
+// that FindBlockedByMount finds.
+constexpr char kMountForbids[] = "its file system does not let programs run (it is mounted noexec)";
+
+// Whether the file system that holds `path` lets programs run from it (it
+// is not mounted noexec). True when the system cannot say.
+bool ProgramsMayRun(const std::string& path);
+
+// A file of that name in one directory (in any letter case, as FindIn
+// looks) that has an execute bit but cannot run because its file system
+// does not let programs run: what FindIn passes by for that reason alone.
+std::optional<std::string> FindBlockedByMount(const std::string& directory, const std::string& name);
+
+// A program as the system's exec with a search finds it (what env(1) runs
+// for `#!/usr/bin/env NAME`): a path when the name has a slash in it,
+// otherwise the exact name in the directories of PATH (the system's default
+// path when PATH is not set).
+std::optional<std::string> FindProgram(const std::string& name);
+
 }  // namespace command_lookup

@@ -2,10 +2,13 @@
 # Builds the Debian package as a distribution would, in a build tree of its
 # own configured with TORVANEL_DEB (the distribution's build flags), and
 # checks it: lintian must report no error and no warning; a second build in
-# another tree gives the very same package (its time stamps come from the
-# last commit); unpacked into a scratch root, the programs run, the manual
-# pages carry the project's version and the changelog's date, the files
-# the guide to making a disk points to are there, the sample disk installed
+# another tree, under another umask, gives the very same package (its time
+# stamps come from the last commit); where git refuses the checkout, the
+# package is not made, saying why, unless the date is given; unpacked into
+# a scratch root, the programs run, the manual pages carry the project's
+# version and the changelog's date, every link of the installed documents
+# resolves, the files the guide to making a disk points to are there, the
+# sample disk installed
 # with the documentation works as torvanel-command(1)'s example uses it,
 # check-disk finds it ready and to-png draws its picture.
 # The build is the distribution's: warnings never stop it (-Werror is
@@ -29,9 +32,11 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/torvanel-deb-XXXXXX") || exit 1
 trap 'rm -rf "$scratch"' EXIT
 build=$scratch/build
 
-# build_package DIR: the package built in the tree DIR; its path in $made.
+# build_package DIR UMASK: the package built in the tree DIR, all of it
+# under UMASK; its path in $made.
 build_package() {
   local tree=$1
+  umask "$2"
   cmake -S "$source_dir" -B "$tree" -DTORVANEL_DEB=ON -DTORVANEL_TESTS=OFF -DTORVANEL_PNG=ON \
     >"$scratch/build.log" 2>&1 &&
     cmake --build "$tree" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" -v >>"$scratch/build.log" 2>&1 ||
@@ -44,16 +49,44 @@ build_package() {
   made=$(ls "$tree"/out/*.deb 2>/dev/null | head -n 1)
   [ -n "$made" ] || fail "no .deb made in $tree"
 }
-build_package "$build"
+build_package "$build" 0022
 deb=$made
 
-# Reproducible: built again from nothing, in another tree, the package is
-# the same to the byte.
-build_package "$scratch/again"
+# Reproducible: built again from nothing, in another tree, by a builder
+# whose umask lets the group write, the package is the same to the byte.
+build_package "$scratch/again" 0002
 again=$made
+umask 0022
 first_sum=$(sha256sum <"$deb") second_sum=$(sha256sum <"$again")
-echo "two builds of $(basename "$deb"): ${first_sum%% *} and ${second_sum%% *}"
-[ "$first_sum" = "$second_sum" ] || fail "two builds from the same sources give different packages"
+echo "two builds of $(basename "$deb"), under umask 0022 and 0002: ${first_sum%% *} and ${second_sum%% *}"
+[ "$first_sum" = "$second_sum" ] ||
+  fail "two builds from the same sources give different packages: $(ar tv "$deb"; ar tv "$again")"
+
+# Where git refuses the checkout (owned by another user, as in a container
+# or a build under sudo; here a git that refuses as that git does), the
+# date cannot be had: the package is not made, and cpack says why; given
+# the date, it is the same package again.
+if [ -e "$source_dir/.git" ]; then
+  mkdir "$scratch/refusing"
+  printf '#!/bin/sh\necho "fatal: detected dubious ownership in repository at %s" >&2\nexit 128\n' \
+    "'$source_dir'" >"$scratch/refusing/git"
+  chmod +x "$scratch/refusing/git"
+  (unset SOURCE_DATE_EPOCH && PATH="$scratch/refusing:$PATH" &&
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/refused") >"$scratch/cpack.log" 2>&1 &&
+    fail "cpack made a package though git refused the checkout: $(cat "$scratch/cpack.log")"
+  grep -q 'The package is not made' "$scratch/cpack.log" && grep -q 'dubious ownership' "$scratch/cpack.log" ||
+    fail "cpack does not say why it made no package: $(cat "$scratch/cpack.log")"
+  ls "$scratch/refused"/*.deb >/dev/null 2>&1 && fail "a package was made though git refused the checkout"
+  date=$(git -C "$source_dir" log -1 --format=%ct) || fail "git log in $source_dir"
+  (export SOURCE_DATE_EPOCH="$date" PATH="$scratch/refusing:$PATH" &&
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/dated") >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack with SOURCE_DATE_EPOCH given"; }
+  dated=$(ls "$scratch"/dated/*.deb 2>/dev/null | head -n 1)
+  [ -n "$dated" ] && [ "$(sha256sum <"$dated")" = "$first_sum" ] ||
+    fail "the package dated by SOURCE_DATE_EPOCH differs from the one dated by git"
+else
+  echo "NOTE: $source_dir is not a git checkout: a git that refuses it is not tried"
+fi
 
 # Every tag lintian has, info included, is shown; errors and warnings fail.
 echo "lintian $(basename "$deb"):"
@@ -68,10 +101,12 @@ status=$?
 root=$scratch/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
 doc=$root/usr/share/doc/torvanel-menu
-for file in copyright changelog.gz making-a-disk.md examples/disk/SCREEN.PIX examples/disk/EXTRACT.SH \
-  examples/disk-windows/1.BAT; do
+for file in copyright changelog.gz making-a-disk.md screens/screen-pix.png examples/disk/SCREEN.PIX \
+  examples/disk/EXTRACT.SH examples/disk-windows/1.BAT; do
   [ -f "$doc/$file" ] || fail "usr/share/doc/torvanel-menu/$file is not in the package"
 done
+# What the documents link to is in the package.
+python3 "$(dirname "$0")/doc_links.py" "$doc" || fail "links of the installed documents lead to nothing"
 
 version=""
 for program in torvanel-menu torvanel-pix torvanel-command; do

@@ -3,7 +3,8 @@
 # cover disk, the menu beside the sample disk's picture, descriptions,
 # archives (byte for byte the POSIX disk's) and batch files (in their CR LF
 # form), with the picture tool, the README for Windows and the licence,
-# both in CR LF; the README refers to nothing the ZIP does not hold. The
+# both in CR LF; the README refers to nothing the ZIP does not hold, and
+# tells of check-disk. The
 # temporary folder is removed whatever the end.
 #   package.sh BUILD-DIR SOURCE-DIR
 build=$1
@@ -60,6 +61,9 @@ if "README.txt" in files:
     readme = read("README.txt").decode("ascii", "replace")
     if "@PROJECT_VERSION@" in readme or top not in readme:
         problems.append("README.txt does not name this package's folder, " + top)
+    # The disk author's tool is there for a whole disk too.
+    if "check-disk" not in readme:
+        problems.append("README.txt does not tell of torvanel-pix.exe check-disk")
     # What a user with only the ZIP cannot follow: links, and the source
     # tree's documents, pictures, pages and scripts.
     for pattern in (r"\]\(", r"https?://", r"\bdocs/", r"\bman\b", r"\.md\b", r"\.png\b", r"scripts/",

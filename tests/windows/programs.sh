@@ -4,7 +4,9 @@
 # messages end their lines in a line feed alone, as on POSIX; arguments
 # come as typed in any script, so that a folder named Ωdisk is the one
 # entered (not Odisk, its best fit in an ANSI code page) and names in
-# messages are UTF-8 as typed; to-ansi writes its bytes.
+# messages are UTF-8 as typed; to-ansi writes its bytes; torvanel-pix's
+# help lists only what the build has, and check-disk names files with
+# Windows' separator and quotes.
 # Arguments: torvanel-menu.exe, torvanel-pix.exe.
 set -u
 if [[ $# -ne 2 || ! -f $1 || ! -f $2 ]]; then
@@ -84,6 +86,42 @@ run ansi "$pix" to-ansi 'édisk\SCREEN.PIX'
 [[ $status -eq 0 ]] || fail "to-ansi: status $status: $(cat ansi.err)"
 [[ $(wc -l < ansi.out) -eq 25 && $(head -c 4 ansi.out) == $'\e[0;' ]] || fail "to-ansi wrote: $(head -c 100 ansi.out | od -c | head -n 4)"
 lf_only ansi.out
+
+# torvanel-pix's help lists what the Windows build has, in its words: no
+# to-png, which says so without a word of other systems' packages; the
+# console, not a terminal.
+grep -q 'to-png' torvanel-pix.help.out && fail "torvanel-pix --help lists to-png: $(cat torvanel-pix.help.out)"
+grep -q 'paint the image in the console' torvanel-pix.help.out || fail "torvanel-pix --help speaks of no console"
+grep -q -- '--posix' torvanel-pix.help.out && fail "torvanel-pix --help offers --posix"
+run png "$pix" to-png 'édisk\SCREEN.PIX' out.png
+[[ $status -eq 1 ]] || fail "to-png: status $status"
+grep -q 'apt-get' png.err && fail "to-png tells a Windows user to run apt-get: $(cat png.err)"
+grep -q 'not in the Windows build' png.err || fail "to-png does not say that the build lacks it: $(cat png.err)"
+lf_only png.err
+
+# check-disk names a disk's files with Windows' separator, in its double
+# quotes where a name needs them.
+make_disk() {
+  mkdir "$1"
+  head -c 4000 /dev/zero > "$1/SCREEN.PIX"
+  for item in 1 2 3 4 6; do
+    printf 'Item %s\r\n' "$item" > "$1/$item.TXT"
+  done
+  for item in 1 2 3 4 5 6; do
+    printf '@echo off\r\necho %s\r\n' "$item" > "$1/$item.BAT"
+  done
+}
+make_disk 'my disk'
+run spaced "$pix" check-disk 'my disk'
+[[ $status -eq 1 ]] || fail "check-disk of 'my disk': status $status"
+[[ $(head -n 1 spaced.out) == '"my disk\5.TXT": error: missing; key 5 '* ]] ||
+  fail "check-disk named the file so: $(head -n 1 spaced.out)"
+[[ $(tail -n 1 spaced.out) == '"my disk": not ready: 1 error' ]] || fail "check-disk's summary: $(tail -n 1 spaced.out)"
+make_disk 'Ωdisk2'
+run greek "$pix" check-disk 'Ωdisk2\'
+[[ $(head -n 1 greek.out) == 'Ωdisk2\5.TXT: error: missing; key 5 '* ]] ||
+  fail "check-disk named the file so: $(head -n 1 greek.out)"
+lf_only spaced.out greek.out
 
 if [[ $failures -ne 0 ]]; then
   echo "FAIL: $failures problems with the programs' command lines"
