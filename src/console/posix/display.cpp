@@ -135,15 +135,16 @@ UniqueFd OpenAnew(int fd) {
   return own;
 }
 
-// The colour form, from the terminal's description and the environment.
-bool Truecolor(const TerminalDescription& description) {
+// How the screen is drawn, from the terminal's description and the
+// environment.
+DrawingForm Drawing(const TerminalDescription& description) {
   ColourEnvironment environment;
   environment.term = std::getenv("TERM");
   environment.colorterm = std::getenv("COLORTERM");
   environment.tmux = std::getenv("TMUX");
   environment.sty = std::getenv("STY");
   environment.forced = std::getenv("TORVANEL_COLOURS");
-  return ChooseColourForm(description, environment) == ColourForm::kDirect;
+  return ChooseDrawingForm(description, environment);
 }
 
 // How the keys are sent while the program has the terminal: the keyboard
@@ -179,7 +180,7 @@ struct Terminal::Impl final : Console::Hooks {
         own_out(OpenAnew(out_fd)),
         write_fd(own_out ? own_out.get() : out_fd),
         description(ReadTerminalDescription(std::getenv("TERM"))),
-        renderer(Truecolor(description)),
+        renderer(Drawing(description)),
         decoder(EscWait(), DescribedKeys(description)) {}
 
   int in;

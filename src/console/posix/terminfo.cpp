@@ -34,6 +34,12 @@ TerminalDescription ReadTerminalDescription(const char* term) {
   description.keypad_on = StringOf("smkx");
   description.keypad_off = StringOf("rmkx");
   for (const KeyCapability& key : kKeyCapabilities) description.key_strings.push_back(StringOf(key.name));
+  description.erases_in_background = tigetflag(const_cast<char*>("bce")) > 0;
+  description.erase_characters = !StringOf("ech").empty();
+  description.erase_line = !StringOf("el").empty();
+  description.erase_display = !StringOf("ed").empty();
+  description.insert_characters = !StringOf("ich").empty();
+  description.delete_characters = !StringOf("dch").empty();
   del_curterm(cur_term);
   return description;
 }
