@@ -11,9 +11,9 @@
                                       print what was read for some cells
   screen.py colours ROW FROM TO FG BG < CAPTURE
                                       columns FROM to TO of the row are all
-                                      in those colours; ROW may be a range
-                                      (FIRST-LAST), and FG or BG "-", the
-                                      terminal's own colour
+                                      in those colours (a blank in BG); ROW
+                                      may be a range (FIRST-LAST), and FG or
+                                      BG "-", the terminal's own colour
   screen.py blank-except PATTERN < CAPTURE
                                       every row is blank except rows that
                                       contain PATTERN (a regular expression)
@@ -32,7 +32,9 @@ either shown or hidden (the foreground in the background's colour), as the
 blink's phase has it.
 
 A capture is read as 25 rows of 80 cells, each with its glyph, foreground,
-background and blink. Colours are normalised to PC colour numbers: SGR 30-37
+background and blink. A blank shows only its background: its foreground and
+its blink are not compared (the program need not send them, and a terminal
+erases a cell without them). Colours are normalised to PC colour numbers: SGR 30-37
 and 90-97 give foregrounds 0-15 (30-37 with bold counts as bright), 40-47 give
 backgrounds 0-7, 256-colour indexes below 16 and the standard PC palette in
 24-bit form are taken too. Anything else is reported as it came.
@@ -328,11 +330,11 @@ def check(layout, text, skip_rows=()):
         want_blink = attr > 127
         want_ch = glyph(code)
         if code in BLANK_CODES:
-            ch_ok = cell["ch"].isspace()
+            ok = cell["ch"].isspace() and cell["bg"] == want_bg
         else:
-            ch_ok = cell["ch"] == want_ch
-        if not ch_ok or cell["fg"] != want_fg or cell["bg"] != want_bg \
-                or cell["blink"] != want_blink:
+            ok = cell["ch"] == want_ch and cell["fg"] == want_fg \
+                and cell["bg"] == want_bg and cell["blink"] == want_blink
+        if not ok:
             return "want %r fg=%d bg=%d%s, got %s" % (
                 want_ch, want_fg, want_bg, " blink" if want_blink else "",
                 describe(cell))
@@ -410,7 +412,9 @@ def main(argv):
         for row in range(int(top), int(bottom or top) + 1):
             for c in range(first, last + 1):
                 cell = rows[row - 1][c - 1]
-                if cell["fg"] != fg or cell["bg"] != bg or cell["blink"]:
+                blank = cell["ch"].isspace()
+                if (cell["fg"] != fg and not blank) or cell["bg"] != bg \
+                        or (cell["blink"] and not blank):
                     bad += 1
                     if bad <= 10:
                         print("(%d,%d) %s" % (row, c, describe(cell)))
