@@ -24,7 +24,8 @@ namespace {
   if (page <= 0) return;
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   // A page of room for this call and the one it makes.
-  const std::uintptr_t top = (here & ~(static_cast<std::uintptr_t>(page) - 1)) - static_cast<std::uintptr_t>(page);
+  const std::uintptr_t top =
+      (here & ~(static_cast<std::uintptr_t>(page) - 1)) - static_cast<std::uintptr_t>(page);
   if (top < kDepth) return;
   madvise(reinterpret_cast<void*>(top - kDepth), kDepth, MADV_DONTNEED);
 }
