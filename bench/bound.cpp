@@ -70,8 +70,8 @@ struct Place {
 std::size_t Move(const Place& from, const Place& to) {
   if (from == to) return 0;
   // ESC [ r ; c H, with what is 1 left out.
-  std::size_t best = 3 + (to.row == 1 && to.column == 1 ? 0 : Digits(to.row)) +
-                     (to.column == 1 ? 0 : 1 + Digits(to.column));
+  std::size_t best =
+      3 + (to.row == 1 && to.column == 1 ? 0 : Digits(to.row)) + (to.column == 1 ? 0 : 1 + Digits(to.column));
   if (from.row == 0) return best;
   std::size_t vertical = 0;
   const int down = to.row - from.row;
@@ -90,9 +90,9 @@ std::size_t Move(const Place& from, const Place& to) {
 struct Target {
   std::string glyph;
   Pen pen;
-  bool blank = false;      // shows only its background (and blink, where that shows)
-  bool erasable = false;   // what an erase in its background leaves
-  bool ready = false;      // shows as it should already (after a whole erase)
+  bool blank = false;     // shows only its background (and blink, where that shows)
+  bool erasable = false;  // what an erase in its background leaves
+  bool ready = false;     // shows as it should already (after a whole erase)
 };
 
 class Painter {
@@ -164,7 +164,8 @@ class Painter {
           Keep(at[i + static_cast<std::size_t>(n)], erasing, {row, column}, begin + Csi(n));
         }
         // ESC [ K, to the row's end.
-        if (column + n - 1 > kColumns) Keep(at[i + static_cast<std::size_t>(n - 1)], erasing, {row, column}, begin + 3);
+        if (column + n - 1 > kColumns)
+          Keep(at[i + static_cast<std::size_t>(n - 1)], erasing, {row, column}, begin + 3);
       }
     }
     std::size_t best = kNever;

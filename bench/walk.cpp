@@ -10,6 +10,8 @@
 // written and the byte before it has left. A screen is complete when its
 // last byte has left. The key that asks for a screen crosses the line
 // first (one byte), in both times.
+#include "walk.h"
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,7 +22,6 @@
 #include "bound.h"
 #include "figures.h"
 #include "session.h"
-#include "walk.h"
 
 namespace bench {
 
@@ -42,11 +43,13 @@ void WriteText(const std::string& path, std::string_view text, std::filesystem::
 void MakeWalkDisk(const std::string& sample, const std::string& dir) {
   std::error_code error;
   std::filesystem::copy(sample, dir, std::filesystem::copy_options::recursive, error);
-  if (error) throw Failure("cannot copy the sample disk " + sample + " (give --sample DIR): " + error.message());
+  if (error)
+    throw Failure("cannot copy the sample disk " + sample + " (give --sample DIR): " + error.message());
   using std::filesystem::perms;
   WriteText(dir + "/6.TXT", "The whole description of this program is one line.\r\n",
             perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
-  WriteText(dir + "/command", "#!/bin/sh\nexit 0\n", perms::owner_all | perms::group_read | perms::others_read);
+  WriteText(dir + "/command", "#!/bin/sh\nexit 0\n",
+            perms::owner_all | perms::group_read | perms::others_read);
 }
 
 // When the bytes from `from` to `to` of what was read have all crossed the
@@ -66,9 +69,15 @@ double LineMs(const Pty& c, std::size_t from, std::size_t to, Pty::Clock::time_p
 }  // namespace
 
 const std::vector<std::string>& WalkScreens() {
-  static const std::vector<std::string> screens = {
-      "how-to-use (first screen)", "offers", "loading line", "menu", "item panel (3.TXT)", "menu after N",
-      "item panel, 1-line description", "path-field screen", "menu after the command"};
+  static const std::vector<std::string> screens = {"how-to-use (first screen)",
+                                                   "offers",
+                                                   "loading line",
+                                                   "menu",
+                                                   "item panel (3.TXT)",
+                                                   "menu after N",
+                                                   "item panel, 1-line description",
+                                                   "path-field screen",
+                                                   "menu after the command"};
   return screens;
 }
 
@@ -83,7 +92,8 @@ int CellsDiffering(const Vt& one, const Vt& other) {
   return differing;
 }
 
-void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& program, std::vector<Vt>* screens) {
+void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& program,
+          std::vector<Vt>* screens) {
   const auto F = [&](const std::string& name) -> Figure& {
     return bench::F(program.prefix + terminal.prefix + name);
   };
@@ -100,8 +110,8 @@ void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& progr
   c.Start({program.menu}, environment, dir);
   Vt vt(terminal.abilities);
   // One screen: its bytes from `from` to `to`, its bound, and the times.
-  const auto screen = [&](const std::string& name, std::size_t from, std::size_t to, Pty::Clock::time_point asked,
-                          bool key) {
+  const auto screen = [&](const std::string& name, std::size_t from, std::size_t to,
+                          Pty::Clock::time_point asked, bool key) {
     vt.Feed(std::string_view(c.out()).substr(from, to - from));
     const std::size_t bound = PaintBound(vt, terminal.bound);
     F("walk bytes " + name).Add(static_cast<double>(to - from));
@@ -131,11 +141,12 @@ void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& progr
   const std::size_t menu_bound = screen("menu", menu, c.out().size(), sent, false);
   // Until the menu is complete after M: both paints.
   F("walk line ms M to the menu").Add(LineMs(c, from, c.out().size(), sent, true));
-  F("walk line bound ms M to the menu").Add(kByteMs + static_cast<double>(loading_bound + menu_bound) * kByteMs);
+  F("walk line bound ms M to the menu")
+      .Add(kByteMs + static_cast<double>(loading_bound + menu_bound) * kByteMs);
 
-  for (const auto& [key, name] : {std::pair{"3", "item panel (3.TXT)"}, std::pair{"n", "menu after N"},
-                                  std::pair{"6", "item panel, 1-line description"},
-                                  std::pair{"y", "path-field screen"}}) {
+  for (const auto& [key, name] :
+       {std::pair{"3", "item panel (3.TXT)"}, std::pair{"n", "menu after N"},
+        std::pair{"6", "item panel, 1-line description"}, std::pair{"y", "path-field screen"}}) {
     std::tie(from, sent) = step(key);
     screen(name, from, c.out().size(), sent, true);
   }
