@@ -51,8 +51,12 @@ std::size_t CsiLength(int n) {
   return 3 + digits;
 }
 
-// Whether a cell's character shows as a space (codes 0, 32 and 255).
-bool IsBlank(ShownCells::Value cell) { return GlyphOf(static_cast<std::uint8_t>(cell & 0xFF)) == U' '; }
+// Whether a cell's character shows as a space: codes 0, 32 and 255, whose
+// glyph in code page 437 is the space (cp437.cpp).
+bool IsBlank(ShownCells::Value cell) {
+  const ShownCells::Value code = cell & 0xFF;
+  return code == 0x20 || code == 0x00 || code == 0xFF;
+}
 
 // A blank that the terminal erased or inserted: the background it took,
 // no blink, and no foreground known (a bit above those of a PC cell).
@@ -108,6 +112,13 @@ DrawingForm CellsOnly(bool truecolor) {
 }
 
 }  // namespace
+
+inline ShownCells::Value Renderer::Visible(ShownCells::Value cell, bool whole) const {
+  if (cell >= ShownCells::kBlank || !IsBlank(cell)) return cell;
+  if (whole) return (cell & ~ShownCells::Value{0xFF}) | ' ';
+  const ShownCells::Value attribute = (cell >> 8) & (form_.blink_on_blanks ? 0xF0 : 0x70);
+  return ' ' | attribute << 8;
+}
 
 Renderer::Renderer(bool truecolor) : Renderer(CellsOnly(truecolor)) {}
 
@@ -319,13 +330,6 @@ std::string Renderer::Paint(Shown& shown, const Screen& screen, bool every_row, 
   return out;
 }
 
-ShownCells::Value Renderer::Visible(ShownCells::Value cell, bool whole) const {
-  if (cell >= ShownCells::kBlank || !IsBlank(cell)) return cell;
-  if (whole) return (cell & ~ShownCells::Value{0xFF}) | ' ';
-  const ShownCells::Value attribute = (cell >> 8) & (form_.blink_on_blanks ? 0xF0 : 0x70);
-  return ' ' | attribute << 8;
-}
-
 ShownCells::Value Renderer::Fill(const Shown& shown) const {
   if (!form_.erases_in_background) return ShownCells::kBlank;
   return shown.attribute >= 0 ? Erased((shown.attribute >> 4) & 7) : ShownCells::kUnknown;
@@ -421,8 +425,12 @@ void Renderer::PaintRow(Shown& shown, const Row& cells, std::string& out, std::s
   }
   // A stretch of the row that has moved one column (a centred text one
   // character longer or shorter) may cost less shifted than written again.
+  // What each cell is to show, as it is compared.
+  RowCells wanted;
+  for (int column = 1; column <= Screen::kColumns; ++column)
+    wanted[static_cast<std::size_t>(column - 1)] = Visible(cells.Want(column), cells.Whole(column));
   const auto same = [&](int column, ShownCells::Value held) {
-    return Visible(held, cells.Whole(column)) == Visible(cells.Want(column), cells.Whole(column));
+    return Visible(held, cells.Whole(column)) == wanted[static_cast<std::size_t>(column - 1)];
   };
   RowCells held;
   int first = 0, last = 0, differing = 0;
@@ -444,10 +452,18 @@ void Renderer::PaintRow(Shown& shown, const Row& cells, std::string& out, std::s
     PaintCells(shown, cells, out, first_cell);
     return;
   }
+  // Which way the stretch moved, if either: the cells of first to last
+  // that would come right (a quick count, before the shifts are weighed).
+  int to_left = 0, to_right = 0;
+  for (int column = first; column <= last; ++column) {
+    if (column < Screen::kColumns && same(column, held[static_cast<std::size_t>(column)])) ++to_left;
+    if (column > 1 && same(column, held[static_cast<std::size_t>(column - 2)])) ++to_right;
+  }
   const ShownCells::Value fill = Fill(shown);
   int direction = -1;  // 1 left, 0 right
   int fewest = differing - kShiftGain;
   for (const bool left : {true, false}) {
+    if ((left ? to_left : to_right) < kShiftGain) continue;
     RowCells shifted = held;
     ShiftSteps(
         first, last, left, [&](int column) { RemoveCell(shifted, column, fill); },
