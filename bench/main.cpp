@@ -400,10 +400,13 @@ int Main(int argc, char** argv) {
 
   for (int run = 0; run < setup.runs; ++run) {
     std::string ours;
+    // With a baseline, which of the two goes first alternates.
+    const bool baseline_first = !setup.baseline.empty() && run % 2 == 1;
+    std::string theirs;
+    if (baseline_first) OurSession(setup, disk, false, {setup.baseline, "baseline ", &theirs});
     OurSession(setup, disk, true, {setup.menu, "", &ours});
     if (!setup.baseline.empty()) {
-      std::string theirs;
-      OurSession(setup, disk, false, {setup.baseline, "baseline ", &theirs});
+      if (!baseline_first) OurSession(setup, disk, false, {setup.baseline, "baseline ", &theirs});
       F("baseline same bytes").Add(ours == theirs ? 1 : 0);
       if (ours != theirs) {
         const auto first = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
@@ -445,6 +448,7 @@ int Main(int argc, char** argv) {
     unlink(big.c_str());
   }
 
+  SettleWalkBounds();
   Report(setup, with_dialog, setup.big);
   PrintLoad("after");
   return 0;

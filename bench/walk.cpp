@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "bench.h"
 #include "bound.h"
@@ -81,6 +83,39 @@ const std::vector<std::string>& WalkScreens() {
   return screens;
 }
 
+namespace {
+
+// The bounds of the screens walked, worked out once the runs are over (so
+// that working them out does not load the machine while it is measured),
+// and each screen's once.
+std::vector<std::function<void()>> g_pending;
+
+std::size_t CachedBound(const Vt& screen, const BoundTerminal& terminal) {
+  static std::map<std::string, std::size_t> known;
+  std::string key(1, terminal.erase ? 'e' : '-');
+  key += terminal.blink_on_blanks ? 'b' : '-';
+  for (int r = 1; r <= Vt::kRows; ++r) {
+    for (int c = 1; c <= Vt::kColumns; ++c) {
+      const Cell& cell = screen.At(r, c);
+      key += cell.glyph;
+      key += static_cast<char>(cell.fg + 2);
+      key += static_cast<char>(cell.bg + 2);
+      key += cell.blink ? 'b' : '-';
+    }
+  }
+  key += std::to_string(screen.cursor_shown() ? screen.row() * 100 + screen.column() : 0);
+  const auto [it, added] = known.try_emplace(key, 0);
+  if (added) it->second = PaintBound(screen, terminal);
+  return it->second;
+}
+
+}  // namespace
+
+void SettleWalkBounds() {
+  for (const auto& work : g_pending) work();
+  g_pending.clear();
+}
+
 int CellsDiffering(const Vt& one, const Vt& other) {
   int differing = 0;
   for (int r = 1; r <= Vt::kRows; ++r) {
@@ -94,8 +129,9 @@ int CellsDiffering(const Vt& one, const Vt& other) {
 
 void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& program,
           std::vector<Vt>* screens) {
-  const auto F = [&](const std::string& name) -> Figure& {
-    return bench::F(program.prefix + terminal.prefix + name);
+  // (Kept by the bounds worked out later.)
+  const auto F = [prefix = program.prefix + terminal.prefix](const std::string& name) -> Figure& {
+    return bench::F(prefix + name);
   };
   const std::string dir = setup.scratch + "/walk";
   std::filesystem::remove_all(dir);
@@ -109,17 +145,19 @@ void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& progr
   c.SetSpeed(B9600);
   c.Start({program.menu}, environment, dir);
   Vt vt(terminal.abilities);
-  // One screen: its bytes from `from` to `to`, its bound, and the times.
+  // One screen: its bytes from `from` to `to` and their time; its bound
+  // and the bound's time once the runs are over.
   const auto screen = [&](const std::string& name, std::size_t from, std::size_t to,
                           Pty::Clock::time_point asked, bool key) {
     vt.Feed(std::string_view(c.out()).substr(from, to - from));
-    const std::size_t bound = PaintBound(vt, terminal.bound);
     F("walk bytes " + name).Add(static_cast<double>(to - from));
-    F("walk bound " + name).Add(static_cast<double>(bound));
     F("walk line ms " + name).Add(LineMs(c, from, to, asked, key));
-    F("walk line bound ms " + name).Add((key ? kByteMs : 0) + static_cast<double>(bound) * kByteMs);
+    g_pending.push_back([F, name, key, shown = vt, bound = terminal.bound] {
+      const double bytes = static_cast<double>(CachedBound(shown, bound));
+      F("walk bound " + name).Add(bytes);
+      F("walk line bound ms " + name).Add((key ? kByteMs : 0) + bytes * kByteMs);
+    });
     if (screens != nullptr) screens->push_back(vt);
-    return bound;
   };
   Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "the program wrote nothing");
   screen(WalkScreens()[0], 0, c.out().size(), c.start(), false);
@@ -137,12 +175,15 @@ void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& progr
   std::tie(from, sent) = step("M");
   const std::size_t menu = c.out().rfind(kFrameStart);
   Expect(menu != std::string::npos && menu > from, "the loading line and the menu are not two frames");
-  const std::size_t loading_bound = screen("loading line", from, menu, sent, true);
-  const std::size_t menu_bound = screen("menu", menu, c.out().size(), sent, false);
+  screen("loading line", from, menu, sent, true);
+  screen("menu", menu, c.out().size(), sent, false);
   // Until the menu is complete after M: both paints.
   F("walk line ms M to the menu").Add(LineMs(c, from, c.out().size(), sent, true));
-  F("walk line bound ms M to the menu")
-      .Add(kByteMs + static_cast<double>(loading_bound + menu_bound) * kByteMs);
+  g_pending.push_back([F] {
+    F("walk line bound ms M to the menu")
+        .Add(kByteMs +
+             (F("walk bound loading line").values.back() + F("walk bound menu").values.back()) * kByteMs);
+  });
 
   for (const auto& [key, name] :
        {std::pair{"3", "item panel (3.TXT)"}, std::pair{"n", "menu after N"},
@@ -161,13 +202,14 @@ void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& progr
   const int status = c.Finish(kLimitMs).status;
   Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program did not end with status 0");
 
-  double bytes = 0, bound = 0;
-  for (const std::string& name : WalkScreens()) {
-    bytes += F("walk bytes " + name).values.back();
-    bound += F("walk bound " + name).values.back();
-  }
+  double bytes = 0;
+  for (const std::string& name : WalkScreens()) bytes += F("walk bytes " + name).values.back();
   F("walk bytes whole walk").Add(bytes);
-  F("walk bound whole walk").Add(bound);
+  g_pending.push_back([F] {
+    double bound = 0;
+    for (const std::string& name : WalkScreens()) bound += F("walk bound " + name).values.back();
+    F("walk bound whole walk").Add(bound);
+  });
 }
 
 }  // namespace bench

@@ -21,12 +21,16 @@ struct WalkTerminal {
 // The names of the walk's whole-screen paints, in order.
 const std::vector<std::string>& WalkScreens();
 
-// The walk, as the figures "walk bytes NAME", "walk bound NAME", "walk line
-// ms NAME" and "walk line bound ms NAME" (each prefixed), for every screen,
-// "M to the menu" (the line only) and "whole walk" (the bytes only).
+// The walk, as the figures "walk bytes NAME" and "walk line ms NAME" (each
+// prefixed) for every screen, "M to the menu" (the line only) and "whole
+// walk" (the bytes only); and their bounds (SettleWalkBounds).
 // `screens`, when given, gets the terminal as each screen left it.
 void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& program,
           std::vector<Vt>* screens = nullptr);
+
+// Works out the bounds of the screens walked so far, as the figures
+// "walk bound NAME" and "walk line bound ms NAME".
+void SettleWalkBounds();
 
 // The cells that show differently in two terminals (Vt::Shows).
 int CellsDiffering(const Vt& one, const Vt& other);
