@@ -94,6 +94,17 @@ void ReportWalk(const Setup& setup, const WalkTerminal& terminal, double screen_
       baseline
           ? ("   baseline " + Number(m("baseline ", "walk line ms M to the menu") / 1000, 2) + " s").c_str()
           : "");
+  const auto key_bytes = [&](const char* label, const std::string& name) {
+    std::printf("  %-32s %7.1f B a key (%.0f to %.0f)%s\n", label, m("", name),
+                F(terminal.prefix + name).Min(), F(terminal.prefix + name).Max(),
+                baseline ? ("; baseline " + Number(m("baseline ", name), 1) + " B (" +
+                            Number(F("baseline " + std::string(terminal.prefix) + name).Min()) + " to " +
+                            Number(F("baseline " + std::string(terminal.prefix) + name).Max()) + ")")
+                               .c_str()
+                         : "");
+  };
+  key_bytes("path of 20 to 35 characters", "walk path key bytes");
+  key_bytes("Backspace from 35 to 20", "walk path backspace bytes");
   std::printf("  (targets: every screen <= %.2f, the whole walk <= %.2f of the bound%s)\n", screen_limit,
               walk_limit, terminal.bound.erase ? "; M until the menu <= 1.10 of the bound's time" : "");
 }

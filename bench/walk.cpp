@@ -191,6 +191,18 @@ void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& progr
     std::tie(from, sent) = step(key);
     screen(name, from, c.out().size(), sent, true);
   }
+  // A long path typed and taken back (item 6's default is 9 characters):
+  // the bytes a key costs from 20 characters on, and a Backspace.
+  const std::size_t before_keys = c.out().size();
+  for (int k = 0; k < 26; ++k) {
+    std::tie(from, sent) = step(std::string(1, static_cast<char>('a' + k)));
+    if (k + 10 >= 20) F("walk path key bytes").Add(static_cast<double>(c.out().size() - from));
+  }
+  for (int k = 0; k < 26; ++k) {
+    std::tie(from, sent) = step("\x7f");
+    if (k < 16) F("walk path backspace bytes").Add(static_cast<double>(c.out().size() - from));
+  }
+  vt.Feed(std::string_view(c.out()).substr(before_keys));
   // The destination accepted: the command runs, then the Return prompt.
   std::tie(from, sent) = step("\r");
   if (c.out().find("Press Return", from) == std::string::npos)
