@@ -450,8 +450,12 @@ struct Terminal::Impl final : Console::Hooks {
 
   bool IsLent() const override { return lent; }
 
-  // Also when the keyboard is full and nothing is read.
-  void WhileBusy() override { CheckHangup(); }
+  // Also when the keyboard is full and nothing is read. While the program
+  // is kept busy, every look at the input is made: nothing is known drained.
+  void WhileBusy() override {
+    drained.reset();
+    CheckHangup();
+  }
 };
 
 namespace {
