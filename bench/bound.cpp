@@ -88,7 +88,7 @@ std::size_t Move(const Place& from, const Place& to) {
 }
 
 struct Target {
-  std::string glyph;
+  std::size_t bytes;  // of its glyph
   Pen pen;
   bool blank = false;     // shows only its background (and blink, where that shows)
   bool erasable = false;  // what an erase in its background leaves
@@ -97,16 +97,16 @@ struct Target {
 
 class Painter {
  public:
-  Painter(const Vt& screen, const BoundTerminal& terminal) : terminal_(terminal) {
-    cursor_ = screen.cursor_shown() ? Place{screen.row(), screen.column()} : Place{};
+  Painter(const BoundScreen& screen, const BoundTerminal& terminal) : terminal_(terminal) {
+    cursor_ = Place{screen.cursor_row, screen.cursor_column};
     for (int r = 1; r <= kRows; ++r) {
       for (int c = 1; c <= kColumns; ++c) {
-        const Cell& cell = screen.At(r, c);
+        const BoundScreen::Cell& cell = screen.cells[static_cast<std::size_t>((r - 1) * kColumns + c - 1)];
         Target t;
-        t.glyph = cell.glyph;
+        t.bytes = cell.bytes;
         t.pen = {cell.fg, cell.bg, cell.blink ? 1 : 0};
         const bool under_cursor = cursor_.row == r && cursor_.column == c;
-        t.blank = cell.glyph == " " && !under_cursor;
+        t.blank = cell.blank && !under_cursor;
         t.erasable = t.blank && !(terminal.blink_on_blanks && cell.blink);
         targets_.push_back(t);
       }
@@ -139,7 +139,7 @@ class Painter {
         // Written: in the colours it needs, or a blank in its background
         // alone, or in the colours of the next cell that shows them.
         const Place after{row, column < kColumns ? column + 1 : column};
-        const std::size_t reach = cost + Move(place, {row, column}) + t.glyph.size();
+        const std::size_t reach = cost + Move(place, {row, column}) + t.bytes;
         if (!t.blank) {
           Keep(at[i + 1], t.pen, after, reach + Sgr(pen_in, t.pen));
         } else {
@@ -212,16 +212,45 @@ class Painter {
 
 }  // namespace
 
-std::size_t PaintBound(const Vt& screen, const BoundTerminal& terminal) {
+BoundScreen BoundScreen::Of(const Vt& vt) {
+  BoundScreen screen;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) {
+      const testkit::Cell& cell = vt.At(r, c);
+      screen.cells[static_cast<std::size_t>((r - 1) * kColumns + c - 1)] = {
+          static_cast<std::uint8_t>(cell.glyph.size()), cell.glyph == " ", static_cast<std::int8_t>(cell.fg),
+          static_cast<std::int8_t>(cell.bg), cell.blink};
+    }
+  }
+  if (vt.cursor_shown()) {
+    screen.cursor_row = vt.row();
+    screen.cursor_column = vt.column();
+  }
+  return screen;
+}
+
+std::string BoundScreen::Key() const {
+  std::string key;
+  key.reserve(cells.size() * 5 + 2);
+  for (const Cell& cell : cells) {
+    key += static_cast<char>(cell.bytes);
+    key += cell.blank ? 'b' : '-';
+    key += static_cast<char>(cell.fg);
+    key += static_cast<char>(cell.bg);
+    key += cell.blink ? 'b' : '-';
+  }
+  key += static_cast<char>(cursor_row);
+  key += static_cast<char>(cursor_column);
+  return key;
+}
+
+std::size_t PaintBound(const BoundScreen& screen, const BoundTerminal& terminal) {
   Painter painter(screen, terminal);
   std::size_t best = painter.Paint(-1);
   if (terminal.erase) {
     bool backgrounds[8] = {};
-    for (int r = 1; r <= kRows; ++r) {
-      for (int c = 1; c <= kColumns; ++c) {
-        const Cell& cell = screen.At(r, c);
-        if (cell.glyph == " " && cell.bg >= 0 && cell.bg < 8) backgrounds[cell.bg] = true;
-      }
+    for (const BoundScreen::Cell& cell : screen.cells) {
+      if (cell.blank && cell.bg >= 0 && cell.bg < 8) backgrounds[cell.bg] = true;
     }
     for (int background = 0; background < 8; ++background) {
       if (backgrounds[background]) best = std::min(best, painter.Paint(background));

@@ -18,7 +18,10 @@
 // wrong cell: the bound can be reached.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "bench.h"
 
@@ -29,6 +32,27 @@ struct BoundTerminal {
   bool blink_on_blanks = false;  // blink shows as a bright background
 };
 
-std::size_t PaintBound(const Vt& screen, const BoundTerminal& terminal);
+// A screen as the bound reads it, small enough to keep: each cell's glyph
+// (its bytes, and whether it is a blank) and colours; the cursor shown.
+struct BoundScreen {
+  struct Cell {
+    std::uint8_t bytes;
+    bool blank;
+    std::int8_t fg, bg;
+    bool blink;
+  };
+  std::array<Cell, Vt::kRows * Vt::kColumns> cells;
+  int cursor_row = 0;  // 0: hidden
+  int cursor_column = 0;
+
+  static BoundScreen Of(const Vt& vt);
+  // The same screen, the same key.
+  std::string Key() const;
+};
+
+std::size_t PaintBound(const BoundScreen& screen, const BoundTerminal& terminal);
+inline std::size_t PaintBound(const Vt& screen, const BoundTerminal& terminal) {
+  return PaintBound(BoundScreen::Of(screen), terminal);
+}
 
 }  // namespace bench

@@ -193,7 +193,7 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   PrintFigure("start-up to the complete how-to-use screen", F("startup ms"), "ms", 3,
               Ratio("/printf", m("startup ms"), m("printf ms"), 1.3));
   PrintFigure("start-up bytes (the how-to-use screen)", F("startup bytes"), "B", 0);
-  PrintFigure("peak memory of a whole session", F("session maxrss"), "KB", 0);
+  PrintFigure("peak memory of a whole session (VmHWM)", F("session maxrss"), "KB", 0);
   PrintFigure("resident in the path field", F("session rss"), "KB", 0);
   PrintFigure("proportional (PSS) in the path field", F("session pss"), "KB", 0);
   PrintFigure("its own pages (private) in the path field", F("session private"), "KB", 0);
@@ -216,7 +216,8 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
     beside("key 3 in the menu (panel drawn)", "latency panel", true);
     beside("N (menu repainted)", "latency repaint", true);
     beside("start-up to the complete how-to-use screen", "startup ms", false);
-    for (const char* figure : {"session rss", "session pss", "session private", "session written"}) {
+    for (const char* figure :
+         {"session maxrss", "session rss", "session pss", "session private", "session written"}) {
       const std::string base = std::string("baseline ") + figure;
       PrintFigure((std::string(figure) + ", KB").c_str(), F(base), "KB", 0,
                   Ratio("ours/baseline", m(figure), m(base.c_str()), NAN));

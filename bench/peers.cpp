@@ -103,8 +103,9 @@ void DialogSessions(const Setup& setup) {
     F("dialog startup bytes").Add(static_cast<double>(c.out().size()));
     RecordIdle("dialog msgbox", c);
     RecordMemory("dialog msgbox", c.pid());
+    F("dialog msgbox maxrss").Add(PeakKb(c.pid()));
     c.Type("\r");
-    F("dialog msgbox maxrss").Add(static_cast<double>(c.Finish(kLimitMs).maxrss_kb));
+    c.Finish(kLimitMs);
   }
   {
     Pty c;
@@ -129,8 +130,9 @@ void DialogSessions(const Setup& setup) {
         F("latency dialog backspace").Add(a.ms);
       }
     }
+    F("dialog inputbox maxrss").Add(PeakKb(c.pid()));
     c.Type("\r");
-    F("dialog inputbox maxrss").Add(static_cast<double>(c.Finish(kLimitMs).maxrss_kb));
+    c.Finish(kLimitMs);
   }
 }
 

@@ -193,10 +193,10 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle, const Program& 
   }
   a = Step(c, vt, "\r");
   F("after command differences").Add(Differences(vt, disk));
+  F("session maxrss").Add(PeakKb(c.pid()));
   c.Type("q");
-  const auto [status, maxrss] = c.Finish(kLimitMs);
+  const int status = c.Finish(kLimitMs).status;
   Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program did not end with status 0");
-  F("session maxrss").Add(static_cast<double>(maxrss));
   if (program.output != nullptr) *program.output = c.out();
 }
 
@@ -213,10 +213,10 @@ void DescriptionSession(const Setup& setup, const std::string& dir, std::string_
   Expect(c.ReadUntil(marker, from, kQuietMs, kLimitMs * 6), "the description's last line never came");
   F(std::string(name) + " ms").Add(Ms(c.last_byte() - sent));
   Step(c, vt, "n");
+  F(std::string(name) + " maxrss").Add(PeakKb(c.pid()));
   c.Type("q");
-  const auto [status, maxrss] = c.Finish(kLimitMs);
+  const int status = c.Finish(kLimitMs).status;
   Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program did not end with status 0");
-  F(std::string(name) + " maxrss").Add(static_cast<double>(maxrss));
 }
 
 }  // namespace bench

@@ -118,6 +118,21 @@ Memory MemoryOf(pid_t pid) {
   return memory;
 }
 
+double PeakKb(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) throw Failure("cannot read the program's status");
+  double kb = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  }
+  std::fclose(f);
+  if (kb < 0) throw Failure("the program's status has no peak memory");
+  return kb;
+}
+
 void RecordMemory(const std::string& name, pid_t pid) {
   const Memory memory = MemoryOf(pid);
   F(name + " rss").Add(memory.rss);

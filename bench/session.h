@@ -47,6 +47,10 @@ struct Memory {
   double rss, pss, own, written;
 };
 Memory MemoryOf(pid_t pid);
+// Its peak resident memory since it started (VmHWM, KB), read while it
+// runs: the peak that waiting for it gives would count the pages of the
+// benchmark, of which its process was a copy until it started the program.
+double PeakKb(pid_t pid);
 // As the figures "NAME rss", "NAME pss", "NAME private" and "NAME written".
 void RecordMemory(const std::string& name, pid_t pid);
 

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "bench.h"
 #include "bound.h"
@@ -90,23 +91,26 @@ namespace {
 // and each screen's once.
 std::vector<std::function<void()>> g_pending;
 
-std::size_t CachedBound(const Vt& screen, const BoundTerminal& terminal) {
-  static std::map<std::string, std::size_t> known;
-  std::string key(1, terminal.erase ? 'e' : '-');
+// Each screen walked, kept once, with its bound once worked out.
+struct Walked {
+  BoundScreen screen;
+  BoundTerminal terminal;
+  std::optional<std::size_t> bound;
+};
+
+// The screen as the figures keep it until the bounds are worked out.
+Walked& Keep(const Vt& vt, const BoundTerminal& terminal) {
+  static std::map<std::string, Walked> kept;
+  BoundScreen screen = BoundScreen::Of(vt);
+  std::string key = screen.Key();
+  key += terminal.erase ? 'e' : '-';
   key += terminal.blink_on_blanks ? 'b' : '-';
-  for (int r = 1; r <= Vt::kRows; ++r) {
-    for (int c = 1; c <= Vt::kColumns; ++c) {
-      const Cell& cell = screen.At(r, c);
-      key += cell.glyph;
-      key += static_cast<char>(cell.fg + 2);
-      key += static_cast<char>(cell.bg + 2);
-      key += cell.blink ? 'b' : '-';
-    }
-  }
-  key += std::to_string(screen.cursor_shown() ? screen.row() * 100 + screen.column() : 0);
-  const auto [it, added] = known.try_emplace(key, 0);
-  if (added) it->second = PaintBound(screen, terminal);
-  return it->second;
+  return kept.try_emplace(std::move(key), Walked{screen, terminal, std::nullopt}).first->second;
+}
+
+std::size_t BoundOf(Walked& walked) {
+  if (!walked.bound) walked.bound = PaintBound(walked.screen, walked.terminal);
+  return *walked.bound;
 }
 
 }  // namespace
@@ -152,8 +156,8 @@ void Walk(const Setup& setup, const WalkTerminal& terminal, const Program& progr
     vt.Feed(std::string_view(c.out()).substr(from, to - from));
     F("walk bytes " + name).Add(static_cast<double>(to - from));
     F("walk line ms " + name).Add(LineMs(c, from, to, asked, key));
-    g_pending.push_back([F, name, key, shown = vt, bound = terminal.bound] {
-      const double bytes = static_cast<double>(CachedBound(shown, bound));
+    g_pending.push_back([F, name, key, walked = &Keep(vt, terminal.bound)] {
+      const double bytes = static_cast<double>(BoundOf(*walked));
       F("walk bound " + name).Add(bytes);
       F("walk line bound ms " + name).Add((key ? kByteMs : 0) + bytes * kByteMs);
     });
