@@ -86,6 +86,7 @@ TEST(ColourForm, IsChosenByTheDescriptionAndTheEnvironment) {
 // and lists them, shifts where it lists inserting and deleting; and the
 // blanks' blink shows only in rxvt-unicode's 16 colours.
 TEST(DrawingForm, FollowsWhatTheDescriptionLists) {
+  testing_support::TerminfoFixture fixture;
   struct Case {
     const char* term;
     const char* forced;
@@ -96,6 +97,7 @@ TEST(DrawingForm, FollowsWhatTheDescriptionLists) {
       {"xterm", "24bit", true, true, false},
       {"linux", "", true, true, false},
       {"tmux-256color", "", false, true, false},  // no bce
+      {"torvanel-test-no-bce", "", false, true, false},
       {"screen", "", false, true, false},
       {"vt100", "", false, false, false},
       {"rxvt-unicode-256color", "", true, true, false},

@@ -149,17 +149,19 @@ TEST(Terminal, FlushWritesOnlyWhenTheScreenChanged) {
 }
 
 // The terminal erases and shifts as its description says: xterm erases in
-// the background in force, tmux's own description has no bce (the page is
-// written cell by cell there), and a terminal with no description is sent
-// neither erases nor shifts. Each shows the page exactly, read as that
+// the background in force; tmux's own description, and one that lists the
+// erases, have no bce (the page is written cell by cell there); and a
+// terminal with no description is sent neither erases nor shifts. Each shows the page exactly, read as that
 // terminal reads it.
 TEST(Terminal, ErasesAndShiftsAsTheDescriptionSays) {
+  testing_support::TerminfoFixture fixture;
   struct Case {
     const char* term;
     testkit::Abilities abilities;
   };
-  for (const Case& c : {Case{"xterm", testkit::kXtermAbilities},
-                        Case{"tmux-256color", {false, false, true, false}}, Case{"no-such-terminal", {}}}) {
+  for (const Case& c :
+       {Case{"xterm", testkit::kXtermAbilities}, Case{"tmux-256color", {false, false, true, false}},
+        Case{"torvanel-test-no-bce", {false, false, true, false}}, Case{"no-such-terminal", {}}}) {
     SCOPED_TRACE(c.term);
     testing_support::ScopedEnv term("TERM", c.term);
     testkit::Vt vt(c.abilities);

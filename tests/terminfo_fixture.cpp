@@ -23,7 +23,9 @@ constexpr char kSource[] =
     "\tcolors#8, smkx=\\E[?66h\\E=, rmkx=\\E[?66l\\E>,\n"
     "\tkdch1=\\E[P, kich1=\\E[4h, kDC=\\E[2K, kHOM=\\E[2J, kEND=\\E[K, khome=\\E[H,\n"
     "torvanel-test-one-byte|Delete listed as Backspace's byte, F1 as DCS's introducer,\n"
-    "\tcolors#8, kdch1=\\177, kf1=\\EP,\n";
+    "\tcolors#8, kdch1=\\177, kf1=\\EP,\n"
+    "torvanel-test-no-bce|erases and inserts in its own colours,\n"
+    "\tcolors#8, ech=\\E[%p1%dX, el=\\E[K, ed=\\E[J, ich=\\E[%p1%d@, dch=\\E[%p1%dP,\n";
 
 std::string Compiled(const std::string& dir) {
   const std::string source = dir + "/torvanel-test.ti";

@@ -8,6 +8,8 @@
 //                        keypad mode, and keypad modes of its own
 //   one-byte             Delete listed as the byte 127, Backspace's, and
 //                        F1 as ESC P, DCS's introducer (a VT52's)
+//   no-bce               the erases, inserts and deletes of characters,
+//                        but no bce: it erases in its own colours
 #pragma once
 
 #include <string>
