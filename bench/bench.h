@@ -20,6 +20,10 @@ using testkit::Failure;
 using testkit::Pty;
 using testkit::Vt;
 
+// The terminal the programs run in (TERM=xterm-256color, Environment) as
+// the bench reads it: it erases in the background in force.
+inline constexpr testkit::Abilities kTerminal = testkit::kXtermAbilities;
+
 inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // How long the program must stay silent before its answer counts as
@@ -42,6 +46,8 @@ struct Setup {
   std::string baseline;
   std::string scratch;
   std::string dialog;
+  // The sample disk the walk copies (--sample).
+  std::string sample;
   int runs = 5;
   int keys = 20;
   int big_runs = 3;

@@ -4,8 +4,14 @@
 // line per figure (median, minimum and maximum over the runs) and never
 // judges a figure by failing.
 //
-//   torvanel-bench [--menu PATH] [--baseline PATH] [--runs N] [--keys N]
-//                  [--big-runs N] [--no-big] [--no-dialog] [--dump]
+//   torvanel-bench [--menu PATH] [--baseline PATH] [--sample DIR] [--runs N]
+//                  [--keys N] [--big-runs N] [--no-big] [--no-dialog] [--dump]
+//
+// Each run also walks through the sample disk (--sample, the source's
+// examples/disk by default; walk.cpp) in a terminal that erases in the
+// background in force (xterm's description) and in one that does not
+// (tmux's): every whole-screen paint's bytes and its time over a 9,600-baud
+// line, beside the bound's (bound.h).
 //
 // --baseline runs another build of the menu (an earlier version, say)
 // through the same session in every run, after ours, and shows its
@@ -13,6 +19,7 @@
 // same bytes. --dump shows on standard error what the program sent for
 // every key.
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,17 +36,86 @@
 #include "bench.h"
 #include "figures.h"
 #include "session.h"
+#include "walk.h"
 
 namespace bench {
 namespace {
 
 // ---- The report ----
 
+// The terminals the walk runs in.
+const WalkTerminal kWalkTerminals[] = {
+    {"xterm-256color", testkit::kXtermAbilities, BoundTerminal{true, false}, ""},
+    {"tmux-256color", testkit::Abilities{false, false, true, false}, BoundTerminal{false, false}, "no bce "},
+};
+
+std::string Number(double value, int decimals = 0) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// The walk's table: each screen's bytes and bound, its time over the line
+// and the bound's, with the targets; beside the baseline's, when run.
+void ReportWalk(const Setup& setup, const WalkTerminal& terminal, double screen_limit, double walk_limit) {
+  const auto m = [&](const std::string& prefix, const std::string& name) {
+    return F(prefix + terminal.prefix + name).Median();
+  };
+  const bool baseline = !setup.baseline.empty();
+  std::printf("\nThe walk through the sample disk, TERM=%s (%s): whole-screen paints, medians\n",
+              terminal.term,
+              terminal.bound.erase ? "erases in the background in force; the bound erases too"
+                                   : "no bce, so no erase; the bound writes every cell");
+  std::printf("  %-32s %7s %7s %6s  %-18s %9s %9s %6s%s\n", "screen", "ours B", "bound B", "ratio", "",
+              "ours s", "bound s", "ratio", baseline ? "   baseline B  ratio" : "");
+  const auto row = [&](const std::string& name, double limit, bool line) {
+    const double bytes = m("", "walk bytes " + name), bound = m("", "walk bound " + name);
+    std::string verdict = Verdict(bytes / bound, limit);
+    std::printf("  %-32s %7.0f %7.0f %6.3f  %-18s", name.c_str(), bytes, bound, bytes / bound,
+                verdict.substr(0, verdict.find(' ')).c_str());
+    if (line) {
+      const double ms = m("", "walk line ms " + name), bound_ms = m("", "walk line bound ms " + name);
+      std::printf(" %9.2f %9.2f %6.3f", ms / 1000, bound_ms / 1000, ms / bound_ms);
+    } else {
+      std::printf(" %9s %9s %6s", "", "", "");
+    }
+    if (baseline) {
+      const double theirs = m("baseline ", "walk bytes " + name);
+      std::printf("   %10.0f %6.3f", theirs, theirs / bound);
+    }
+    std::printf("\n");
+  };
+  for (const std::string& name : WalkScreens()) row(name, screen_limit, true);
+  row("whole walk", walk_limit, false);
+  const double ms = m("", "walk line ms M to the menu"), bound_ms = m("", "walk line bound ms M to the menu");
+  std::printf(
+      "  %-32s %7s %7s %6s  %-18s %9.2f %9.2f %6.3f  %s%s\n", "M until the menu is complete", "", "", "", "",
+      ms / 1000, bound_ms / 1000, ms / bound_ms, Verdict(ms / bound_ms, 1.10).c_str(),
+      baseline
+          ? ("   baseline " + Number(m("baseline ", "walk line ms M to the menu") / 1000, 2) + " s").c_str()
+          : "");
+  const auto key_bytes = [&](const char* label, const std::string& name) {
+    std::printf("  %-32s %7.1f B a key (%.0f to %.0f)%s\n", label, m("", name),
+                F(terminal.prefix + name).Min(), F(terminal.prefix + name).Max(),
+                baseline ? ("; baseline " + Number(m("baseline ", name), 1) + " B (" +
+                            Number(F("baseline " + std::string(terminal.prefix) + name).Min()) + " to " +
+                            Number(F("baseline " + std::string(terminal.prefix) + name).Max()) + ")")
+                               .c_str()
+                         : "");
+  };
+  key_bytes("path of 20 to 35 characters", "walk path key bytes");
+  key_bytes("Backspace from 35 to 20", "walk path backspace bytes");
+  std::printf("  (targets: every screen <= %.2f, the whole walk <= %.2f of the bound%s)\n", screen_limit,
+              walk_limit, terminal.bound.erase ? "; M until the menu <= 1.10 of the bound's time" : "");
+}
+
 void Report(const Setup& setup, bool with_dialog, bool with_big) {
   const auto m = [](const char* name) { return F(name).Median(); };
   std::printf(
-      "\nTerminal bytes (16 colours; a bound counts glyphs, the shortest colour changes and 2 bytes (CR LF) "
-      "per row reached)\n");
+      "\nTerminal bytes on the bench's own disk (16 colours; the first paint's bound is the walk's "
+      "(bound.h); a "
+      "later frame's counts the glyphs it changes, the shortest colour changes and 2 bytes (CR LF) per row "
+      "reached)\n");
   PrintFigure("first paint of the menu, bytes", F("menu paint bytes"), "B", 0,
               "bound " + std::to_string(static_cast<long>(m("menu paint bound"))) + "  " +
                   Ratio("ratio", m("menu paint bytes"), m("menu paint bound"), 1.05));
@@ -72,6 +148,23 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
                 Verdict(F(std::string("idle cpu ") + place).Max(), 1));
   }
 
+  for (const WalkTerminal& terminal : kWalkTerminals)
+    ReportWalk(setup, terminal, terminal.bound.erase ? 1.10 : 1.05, 1.05);
+  PrintFigure(
+      "cells of the walk's screens unlike in the two", F("walk cells differing between the terminals"), "", 0,
+      F("walk cells differing between the terminals").Max() == 0 ? "(every screen alike, erased or written)"
+                                                                 : "(WRONG)");
+
+  std::printf(
+      "\nKey echo in the path field, each key beside a byte through cat in turn (the same load for both)\n");
+  PrintLatency("path field key", F("latency path key"));
+  PrintLatency("a byte through cat, paired", F("latency cat paired"));
+  std::printf("  %-46s %s; %s\n", "ours / cat",
+              Ratio("median", m("latency path key"), m("latency cat paired"), 1.25).c_str(),
+              Ratio("10th percentile", F("latency path key").Percentile(10),
+                    F("latency cat paired").Percentile(10), 1.25)
+                  .c_str());
+
   std::printf(
       "\nLatency, key written to the answer read complete (answer = last byte before %d ms of silence, "
       "silence not counted)\n",
@@ -100,7 +193,11 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
   PrintFigure("start-up to the complete how-to-use screen", F("startup ms"), "ms", 3,
               Ratio("/printf", m("startup ms"), m("printf ms"), 1.3));
   PrintFigure("start-up bytes (the how-to-use screen)", F("startup bytes"), "B", 0);
-  PrintFigure("peak memory of a whole session", F("session maxrss"), "KB", 0);
+  PrintFigure("peak memory of a whole session (VmHWM)", F("session maxrss"), "KB", 0);
+  PrintFigure("resident in the path field", F("session rss"), "KB", 0);
+  PrintFigure("proportional (PSS) in the path field", F("session pss"), "KB", 0);
+  PrintFigure("its own pages (private) in the path field", F("session private"), "KB", 0);
+  PrintFigure("of which written (private dirty)", F("session written"), "KB", 0);
 
   if (!setup.baseline.empty()) {
     std::printf("\nThe same session by the baseline %s, in the same runs\n", setup.baseline.c_str());
@@ -119,6 +216,12 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
     beside("key 3 in the menu (panel drawn)", "latency panel", true);
     beside("N (menu repainted)", "latency repaint", true);
     beside("start-up to the complete how-to-use screen", "startup ms", false);
+    for (const char* figure :
+         {"session maxrss", "session rss", "session pss", "session private", "session written"}) {
+      const std::string base = std::string("baseline ") + figure;
+      PrintFigure((std::string(figure) + ", KB").c_str(), F(base), "KB", 0,
+                  Ratio("ours/baseline", m(figure), m(base.c_str()), NAN));
+    }
     const Figure& same = F("baseline same bytes");
     std::printf("  %-46s %d of %zu runs%s\n", "sessions sent the same bytes as ours",
                 static_cast<int>(std::count(same.values.begin(), same.values.end(), 1.0)), same.values.size(),
@@ -161,6 +264,14 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
     }
     PrintFigure("dialog --msgbox peak memory", F("dialog msgbox maxrss"), "KB", 0);
     PrintFigure("dialog --inputbox peak memory", F("dialog inputbox maxrss"), "KB", 0);
+    for (const char* what : {"rss", "pss", "private", "written"}) {
+      const std::string label = std::string("dialog --inputbox waiting, ") +
+                                (std::string_view(what) == "rss"       ? "resident"
+                                 : std::string_view(what) == "pss"     ? "proportional (PSS)"
+                                 : std::string_view(what) == "private" ? "its own pages (private)"
+                                                                       : "of which written");
+      PrintFigure(label.c_str(), F(std::string("dialog inputbox ") + what), "KB", 0);
+    }
 
     std::printf("\nOurs / dialog's (medians)\n");
     const double dialog_rss = std::min(m("dialog msgbox maxrss"), m("dialog inputbox maxrss"));
@@ -176,8 +287,27 @@ void Report(const Setup& setup, bool with_dialog, bool with_big) {
                 m("idle cpu path field"), m("idle cpu dialog inputbox"));
     std::printf("  %-46s %s\n", "peak memory (session / smaller dialog)",
                 Ratio("", m("session maxrss"), dialog_rss, 0.6).c_str());
+    std::printf("  %-46s %s\n", "resident, waiting (path field / inputbox)",
+                Ratio("", m("session rss"), m("dialog inputbox rss"), NAN).c_str());
+    std::printf("  %-46s %s\n", "proportional (PSS), waiting",
+                Ratio("", m("session pss"), m("dialog inputbox pss"), NAN).c_str());
+    std::printf("  %-46s %s\n", "own pages (private), waiting",
+                Ratio("", m("session private"), m("dialog inputbox private"), NAN).c_str());
   }
   (void)setup;
+}
+
+// The machine's load (the run queue's averages over 1, 5 and 15 minutes)
+// and its processors: the figures vary with them.
+void PrintLoad(const char* when) {
+  char load[128] = "?";
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fgets(load, sizeof load, f) == nullptr) std::snprintf(load, sizeof load, "?");
+    std::fclose(f);
+  }
+  load[std::strcspn(load, "\n")] = '\0';
+  std::printf("load %s: %s (%ld processors)\n", when, load, sysconf(_SC_NPROCESSORS_ONLN));
+  std::fflush(stdout);
 }
 
 std::string SelfDirectory() {
@@ -193,6 +323,7 @@ int Main(int argc, char** argv) {
     return AnswerBytes(std::strtoul(argv[2], nullptr, 10));
   Setup setup;
   setup.menu = SelfDirectory() + "/../src/app/torvanel-menu";
+  setup.sample = TORVANEL_SAMPLE_DISK;
   {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -210,6 +341,8 @@ int Main(int argc, char** argv) {
       setup.menu = value();
     else if (arg == "--baseline")
       setup.baseline = value();
+    else if (arg == "--sample")
+      setup.sample = value();
     else if (arg == "--runs")
       setup.runs = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--keys")
@@ -224,7 +357,8 @@ int Main(int argc, char** argv) {
       DumpAnswers(true);
     else
       throw Failure(
-          "usage: torvanel-bench [--menu PATH] [--baseline PATH] [--runs N] [--keys N] [--big-runs N] "
+          "usage: torvanel-bench [--menu PATH] [--baseline PATH] [--sample DIR] [--runs N] [--keys N] "
+          "[--big-runs N] "
           "[--no-big] "
           "[--no-dialog] [--dump]");
   }
@@ -238,6 +372,16 @@ int Main(int argc, char** argv) {
       throw Failure("no program at " + setup.baseline + " (--baseline PATH)");
     }
     setup.baseline = real;
+  }
+  // A program just built is in dirty pages of the file cache, which would
+  // count as its own written pages: they are written out first.
+  for (const std::string& program : {setup.menu, setup.baseline}) {
+    if (program.empty()) continue;
+    const int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
   }
   if (with_dialog) {
     setup.dialog = FindProgram("dialog");
@@ -260,6 +404,7 @@ int Main(int argc, char** argv) {
     }
   } cleanup{setup.scratch};
 
+  PrintLoad("before");
   const Disk disk = MakeDisk(setup.scratch + "/disk");
   std::printf("torvanel-bench: %s in an 80 x 25 pseudo-terminal, %d runs, %d keys per figure and run\n",
               setup.menu.c_str(), setup.runs, setup.keys);
@@ -267,10 +412,13 @@ int Main(int argc, char** argv) {
 
   for (int run = 0; run < setup.runs; ++run) {
     std::string ours;
+    // With a baseline, which of the two goes first alternates.
+    const bool baseline_first = !setup.baseline.empty() && run % 2 == 1;
+    std::string theirs;
+    if (baseline_first) OurSession(setup, disk, false, {setup.baseline, "baseline ", &theirs});
     OurSession(setup, disk, true, {setup.menu, "", &ours});
     if (!setup.baseline.empty()) {
-      std::string theirs;
-      OurSession(setup, disk, false, {setup.baseline, "baseline ", &theirs});
+      if (!baseline_first) OurSession(setup, disk, false, {setup.baseline, "baseline ", &theirs});
       F("baseline same bytes").Add(ours == theirs ? 1 : 0);
       if (ours != theirs) {
         const auto first = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
@@ -284,6 +432,17 @@ int Main(int argc, char** argv) {
                 "latency floor repaint");
     PrintfStart(setup, static_cast<std::size_t>(F("startup bytes").values.back()));
     if (with_dialog) DialogSessions(setup);
+    // The walk in both terminals; each screen's cells alike in both.
+    std::vector<Vt> screens[2];
+    for (int t = 0; t < 2; ++t) {
+      Walk(setup, kWalkTerminals[t], {setup.menu, "", nullptr}, &screens[t]);
+      if (!setup.baseline.empty()) Walk(setup, kWalkTerminals[t], {setup.baseline, "baseline ", nullptr});
+    }
+    int differing = 0;
+    for (std::size_t i = 0; i < screens[0].size() && i < screens[1].size(); ++i)
+      differing +=
+          CellsDiffering(screens[0][i], screens[1][i]) + CellsDiffering(screens[1][i], screens[0][i]);
+    F("walk cells differing between the terminals").Add(differing);
     std::fprintf(stderr, "run %d of %d done\n", run + 1, setup.runs);
   }
 
@@ -301,7 +460,9 @@ int Main(int argc, char** argv) {
     unlink(big.c_str());
   }
 
+  SettleWalkBounds();
   Report(setup, with_dialog, setup.big);
+  PrintLoad("after");
   return 0;
 }
 

@@ -102,8 +102,10 @@ void DialogSessions(const Setup& setup) {
     F("dialog startup ms").Add(Ms(c.last_byte() - c.start()));
     F("dialog startup bytes").Add(static_cast<double>(c.out().size()));
     RecordIdle("dialog msgbox", c);
+    RecordMemory("dialog msgbox", c.pid());
+    F("dialog msgbox maxrss").Add(PeakKb(c.pid()));
     c.Type("\r");
-    F("dialog msgbox maxrss").Add(static_cast<double>(c.Finish(kLimitMs).maxrss_kb));
+    c.Finish(kLimitMs);
   }
   {
     Pty c;
@@ -112,7 +114,8 @@ void DialogSessions(const Setup& setup) {
             Environment(setup, setup.scratch), setup.scratch);
     Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "dialog wrote nothing");
     RecordIdle("dialog inputbox", c);
-    Vt vt;
+    RecordMemory("dialog inputbox", c.pid());
+    Vt vt(kTerminal);
     vt.Feed(c.out());
     for (int k = 0; k < setup.keys; k += 2) {
       for (const char* key : {"a", "b"}) {
@@ -127,8 +130,9 @@ void DialogSessions(const Setup& setup) {
         F("latency dialog backspace").Add(a.ms);
       }
     }
+    F("dialog inputbox maxrss").Add(PeakKb(c.pid()));
     c.Type("\r");
-    F("dialog inputbox maxrss").Add(static_cast<double>(c.Finish(kLimitMs).maxrss_kb));
+    c.Finish(kLimitMs);
   }
 }
 

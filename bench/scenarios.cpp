@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "bench.h"
+#include "bound.h"
 #include "console/cp437.h"
 #include "figures.h"
 #include "session.h"
@@ -112,7 +113,7 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle, const Program& 
   const auto F = [&](const std::string& name) -> Figure& { return bench::F(program.prefix + name); };
   Pty c;
   c.Start({program.menu}, Environment(setup, disk.dir), disk.dir);
-  Vt vt;
+  Vt vt(kTerminal);
   Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "the program wrote nothing");
   Expect(c.out().find("Press a key to continue...") != std::string::npos, "no how-to-use screen");
   Expect(Ends(c.out(), kFrameEnd), "the how-to-use screen does not end a frame");
@@ -129,7 +130,7 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle, const Program& 
   const std::size_t last_frame = a.text.rfind(kFrameStart);
   Expect(last_frame != std::string::npos && Ends(a.text, kFrameEnd), "the menu is not a frame");
   F("menu paint bytes").Add(static_cast<double>(a.text.size() - last_frame));
-  F("menu paint bound").Add(static_cast<double>(ScreenBound(vt)));
+  F("menu paint bound").Add(static_cast<double>(PaintBound(vt, BoundTerminal{true, false})));
   F("menu paint differences").Add(Differences(vt, disk));
   if (idle) RecordIdle("menu", c);
 
@@ -152,9 +153,19 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle, const Program& 
   a = Step(c, vt, "y");
   Expect(a.text.find("Enter path") != std::string::npos, "no path field");
   if (idle) RecordIdle("path field", c);
+  RecordMemory(program.prefix + "session", c.pid());
+  // Each key beside a byte through cat, in turn (which goes first
+  // alternates), so that both see the same load.
+  Pty cat;
+  cat.Start({FindProgram("cat")}, Environment(setup, setup.scratch), setup.scratch, true);
+  cat.Read(100);
+  int turn = 0;
   for (int k = 0; k < setup.keys; k += 2) {
     for (const char* key : {"a", "b"}) {
+      const bool cat_first = ++turn % 2 == 0;
+      if (cat_first) F("latency cat paired").Add(CatEcho(cat));
       a = Step(c, vt, key);
+      if (!cat_first) F("latency cat paired").Add(CatEcho(cat));
       F("path key bytes").Add(static_cast<double>(a.bytes));
       F("path key bound").Add(static_cast<double>(a.bound));
       F("latency path key").Add(a.ms);
@@ -182,10 +193,10 @@ void OurSession(const Setup& setup, const Disk& disk, bool idle, const Program& 
   }
   a = Step(c, vt, "\r");
   F("after command differences").Add(Differences(vt, disk));
+  F("session maxrss").Add(PeakKb(c.pid()));
   c.Type("q");
-  const auto [status, maxrss] = c.Finish(kLimitMs);
+  const int status = c.Finish(kLimitMs).status;
   Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program did not end with status 0");
-  F("session maxrss").Add(static_cast<double>(maxrss));
   if (program.output != nullptr) *program.output = c.out();
 }
 
@@ -193,7 +204,7 @@ void DescriptionSession(const Setup& setup, const std::string& dir, std::string_
                         const char* name) {
   Pty c;
   c.Start({setup.menu}, Environment(setup, dir), dir);
-  Vt vt;
+  Vt vt(kTerminal);
   Expect(c.ReadAnswer(kStartQuietMs, kLimitMs), "the program wrote nothing");
   Step(c, vt, " ");
   Step(c, vt, "M");
@@ -202,10 +213,10 @@ void DescriptionSession(const Setup& setup, const std::string& dir, std::string_
   Expect(c.ReadUntil(marker, from, kQuietMs, kLimitMs * 6), "the description's last line never came");
   F(std::string(name) + " ms").Add(Ms(c.last_byte() - sent));
   Step(c, vt, "n");
+  F(std::string(name) + " maxrss").Add(PeakKb(c.pid()));
   c.Type("q");
-  const auto [status, maxrss] = c.Finish(kLimitMs);
+  const int status = c.Finish(kLimitMs).status;
   Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the program did not end with status 0");
-  F(std::string(name) + " maxrss").Add(static_cast<double>(maxrss));
 }
 
 }  // namespace bench

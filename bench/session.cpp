@@ -97,6 +97,61 @@ Answer Step(Pty& c, Vt& vt, std::string_view key) {
 
 void DumpAnswers(bool on) { g_dump = on; }
 
+Memory MemoryOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/smaps_rollup", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) throw Failure("cannot read the program's memory map");
+  Memory memory{0, 0, 0, 0};
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    char name[64];
+    double kb = 0;
+    if (std::sscanf(line, "%63[^:]: %lf kB", name, &kb) != 2) continue;
+    const std::string_view field = name;
+    if (field == "Rss") memory.rss = kb;
+    if (field == "Pss") memory.pss = kb;
+    if (field == "Private_Clean" || field == "Private_Dirty") memory.own += kb;
+    if (field == "Private_Dirty") memory.written = kb;
+  }
+  std::fclose(f);
+  return memory;
+}
+
+double PeakKb(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) throw Failure("cannot read the program's status");
+  double kb = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  }
+  std::fclose(f);
+  if (kb < 0) throw Failure("the program's status has no peak memory");
+  return kb;
+}
+
+void RecordMemory(const std::string& name, pid_t pid) {
+  const Memory memory = MemoryOf(pid);
+  F(name + " rss").Add(memory.rss);
+  F(name + " pss").Add(memory.pss);
+  F(name + " private").Add(memory.own);
+  F(name + " written").Add(memory.written);
+}
+
+double CatEcho(Pty& cat) {
+  cat.Read(kQuietMs);
+  const std::size_t from = cat.out().size();
+  const auto sent = cat.Type("x");
+  while (cat.out().size() < from + 1) {
+    Expect(!cat.eof(), "cat ended");
+    cat.Read(1000, true);
+  }
+  return Ms(cat.last_byte() - sent);
+}
+
 void RecordIdle(const char* place, Pty& c) {
   const Idle idle = MeasureIdle(c);
   F(std::string("idle bytes ") + place).Add(static_cast<double>(idle.bytes));
@@ -121,7 +176,8 @@ std::size_t FrameBound(const Vt& before, const Vt& after) {
   for (int r = 1; r <= Vt::kRows; ++r) {
     for (int c = 1; c <= Vt::kColumns; ++c) {
       const Cell& cell = after.At(r, c);
-      if (before.At(r, c) == cell) continue;
+      // (A blank that keeps its background shows as it did.)
+      if (before.Shows(r, c, cell.glyph, cell.fg, cell.bg, cell.blink)) continue;
       bytes += r == row ? (c == column ? 0 : 1) : move(r, c);
       bytes += SgrBytes(pen, cell);
       pen = cell;
@@ -132,23 +188,6 @@ std::size_t FrameBound(const Vt& before, const Vt& after) {
   }
   if (after.cursor_shown()) bytes += move(after.row(), after.column());
   if (after.cursor_shown() != before.cursor_shown()) bytes += 6;  // ESC [ ? 2 5 h/l
-  return bytes;
-}
-
-// The bound of a whole screen painted from nothing: every glyph, the
-// shortest colour change at each change of colours in row order, and one
-// cursor move of two bytes (CR LF) per row.
-std::size_t ScreenBound(const Vt& screen) {
-  std::size_t bytes = 0;
-  Cell pen;
-  for (int r = 1; r <= Vt::kRows; ++r) {
-    bytes += 2;
-    for (int c = 1; c <= Vt::kColumns; ++c) {
-      const Cell& cell = screen.At(r, c);
-      bytes += SgrBytes(pen, cell) + cell.glyph.size();
-      pen = cell;
-    }
-  }
   return bytes;
 }
 

@@ -40,9 +40,25 @@ void DumpAnswers(bool on);
 // key, as the figures "idle bytes PLACE" and "idle cpu PLACE".
 void RecordIdle(const char* place, Pty& c);
 
+// What a running program's pages cost, from its smaps_rollup (KB):
+// resident; proportional (each shared page divided among the processes
+// that map it); its own (private), and of those, the pages it wrote.
+struct Memory {
+  double rss, pss, own, written;
+};
+Memory MemoryOf(pid_t pid);
+// Its peak resident memory since it started (VmHWM, KB), read while it
+// runs: the peak that waiting for it gives would count the pages of the
+// benchmark, of which its process was a copy until it started the program.
+double PeakKb(pid_t pid);
+// As the figures "NAME rss", "NAME pss", "NAME private" and "NAME written".
+void RecordMemory(const std::string& name, pid_t pid);
+
+// A byte through a `cat` in raw mode, paced as the program's keys are (a
+// pause first): ms until it came back.
+double CatEcho(Pty& cat);
+
 // The least a frame could send to turn `before` into `after`.
 std::size_t FrameBound(const Vt& before, const Vt& after);
-// The least a whole screen painted from nothing could send.
-std::size_t ScreenBound(const Vt& screen);
 
 }  // namespace bench

@@ -2,12 +2,15 @@
 # Builds the menu and its benchmark in build-bench/ and runs the benchmark:
 # what the program costs a terminal, the processor and memory, beside
 # dialog (scripts/test-packages.sh installs it as root, or says what to
-# install). The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs (4 by default).
-# Arguments go to the benchmark (--runs N, --keys N, --big-runs N, --no-big,
-# --no-dialog), except --baseline REV: the menu as it was at the git
-# revision REV is built too (build-bench/baseline/) and runs the same
-# session in every run, beside this one, for the figures before and after
-# a change. It prints figures and fails only when it cannot measure.
+# install), and the walk through the sample disk in examples/disk, every
+# screen's bytes and its time over a 9,600-baud line beside the fewest
+# that draw it. The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs (4 by
+# default). Arguments go to the benchmark (--runs N, --keys N, --big-runs
+# N, --no-big, --no-dialog, --sample DIR), except --baseline REV: the menu
+# as it was at the git revision REV is built too (build-bench/baseline/)
+# and runs the same session and walk in every run, beside this one, for the
+# figures before and after a change. It prints figures, and the load of the
+# machine before and after, and fails only when it cannot measure.
 set -euo pipefail
 cd "$(dirname -- "$0")/.."
 

@@ -101,6 +101,13 @@ void Pty::HangUp() {
   master_ = -1;
 }
 
+void Pty::SetSpeed(speed_t speed) {
+  termios modes = Modes();
+  if (cfsetispeed(&modes, speed) != 0 || cfsetospeed(&modes, speed) != 0 ||
+      tcsetattr(slave_, TCSANOW, &modes) != 0)
+    Fail("cannot set the line speed");
+}
+
 termios Pty::Modes() const {
   termios modes{};
   if (tcgetattr(slave_, &modes) != 0) Fail("tcgetattr");
@@ -173,6 +180,7 @@ std::size_t Pty::ReadAvailable() {
     if (n > 0) {
       out_.append(buffer, static_cast<std::size_t>(n));
       last_byte_ = Clock::now();
+      arrivals_.push_back({out_.size(), last_byte_});
       total += static_cast<std::size_t>(n);
       continue;
     }

@@ -37,6 +37,11 @@ class Pty {
   void Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
              const std::string& dir, bool raw = false);
 
+  // The line speed the slave side reports (as tcsetattr sets it), before
+  // Start. A pseudo-terminal takes bytes as fast as they come whatever it
+  // says: a slower line is for the reader to model (arrivals()).
+  void SetSpeed(speed_t speed);
+
   // The slave side, until Start gives it to the program.
   int slave() const { return slave_; }
   pid_t pid() const { return pid_; }
@@ -65,6 +70,13 @@ class Pty {
 
   // Everything read so far.
   const std::string& out() const { return out_; }
+  // When each read's bytes came: the end of what had been read by then
+  // (an offset in out()) and the time, in order.
+  struct Arrival {
+    std::size_t end;
+    Clock::time_point at;
+  };
+  const std::vector<Arrival>& arrivals() const { return arrivals_; }
   // When the program was started; when the last byte was read.
   Clock::time_point start() const { return start_; }
   Clock::time_point last_byte() const { return last_byte_; }
@@ -87,6 +99,7 @@ class Pty {
   bool reaped_ = false;
   bool eof_ = false;
   std::string out_;
+  std::vector<Arrival> arrivals_;
   std::size_t taken_ = 0;  // what Output has given
   Clock::time_point start_, last_byte_;
 };

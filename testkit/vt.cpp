@@ -65,6 +65,20 @@ void Vt::Report(const std::string& what) const {
   if (unexpected_) unexpected_(what);
 }
 
+void Vt::Listed(bool listed, const std::string& sequence) const {
+  if (!listed) Report("sequence the description does not list: " + sequence);
+}
+
+bool Vt::Shows(int row, int column, const std::string& glyph, int fg, int bg, bool blink) const {
+  const Cell& cell = At(row, column);
+  if (cell.glyph != glyph) return false;
+  const bool under_cursor = cursor_shown_ && row == row_ && column == column_;
+  if (glyph == " " && !under_cursor) {
+    return cell.bg == bg && (!abilities_.blink_on_blanks || cell.blink == blink);
+  }
+  return cell.fg == fg && cell.bg == bg && cell.blink == blink;
+}
+
 void Vt::Feed(std::string_view input) {
   std::string joined;
   if (!pending_.empty()) {
@@ -227,6 +241,32 @@ void Vt::Sequence(std::string_view parameters, char final, char prefix) {
       column_ = 1;
       break;
     case 'm': Sgr(parameters); break;
+    case 'K': {
+      Listed(abilities_.erase, sequence);
+      const int from = p[0] == 1 || p[0] == 2 ? 1 : column_;
+      const int to = p[0] == 1 ? column_ : kColumns;
+      for (int c = from; c <= to; ++c) Mutable(row_, c) = Blank();
+      if (p[0] > 0) Report("sequence " + sequence);  // only the rest of the row is erased
+      break;
+    }
+    case 'X':
+      Listed(abilities_.erase, sequence);
+      for (int c = column_; c < column_ + arg(0, 1) && c <= kColumns; ++c) Mutable(row_, c) = Blank();
+      break;
+    case '@': {
+      Listed(abilities_.insert_delete, sequence);
+      const int n = std::min(arg(0, 1), kColumns - column_ + 1);
+      for (int c = kColumns; c >= column_ + n; --c) Mutable(row_, c) = At(row_, c - n);
+      for (int c = column_; c < column_ + n; ++c) Mutable(row_, c) = Blank();
+      break;
+    }
+    case 'P': {
+      Listed(abilities_.insert_delete, sequence);
+      const int n = std::min(arg(0, 1), kColumns - column_ + 1);
+      for (int c = column_; c <= kColumns - n; ++c) Mutable(row_, c) = At(row_, c + n);
+      for (int c = kColumns - n + 1; c <= kColumns; ++c) Mutable(row_, c) = Blank();
+      break;
+    }
     // What a terminal takes that the renderer never sends.
     case 'G':
       Report("sequence " + sequence);
@@ -235,17 +275,6 @@ void Vt::Sequence(std::string_view parameters, char final, char prefix) {
     case 'd':
       Report("sequence " + sequence);
       row_ = std::clamp(arg(0, 1), 1, kRows);
-      break;
-    case 'K': {
-      Report("sequence " + sequence);
-      const int from = p[0] == 1 || p[0] == 2 ? 1 : column_;
-      const int to = p[0] == 1 ? column_ : kColumns;
-      for (int c = from; c <= to; ++c) Mutable(row_, c) = Blank();
-      break;
-    }
-    case 'X':
-      Report("sequence " + sequence);
-      for (int c = column_; c < column_ + arg(0, 1) && c <= kColumns; ++c) Mutable(row_, c) = Blank();
       break;
     case 'l':
     case 'h':

@@ -12,10 +12,17 @@
 // sequences it does not know. Read strictly, it takes only what the
 // renderer may send (its moves, SGR in the 16 PC colours or the 24-bit VGA
 // palette, the scroll region, the cursor, wrap and synchronized-update
-// modes, CR, LF and BS) and reports everything else: other controls,
-// sequences, modes and SGR parameters, an SGR of more parameters than
-// every terminal reads, a colour outside the palette, a cursor placed off
-// the screen, and a write that ends inside a sequence or a glyph.
+// modes, CR, LF and BS, erasing the screen, and the erases, inserts and
+// deletes of characters that the terminal's description lists) and reports
+// everything else: other controls, sequences, modes and SGR parameters, an
+// SGR of more parameters than every terminal reads, a colour outside the
+// palette, a cursor placed off the screen, an erase, insert or delete the
+// description does not list, and a write that ends inside a sequence or a
+// glyph.
+//
+// It erases as terminals do: in the current background where the
+// description says so (bce), in the default colours otherwise; an erased
+// cell has no foreground and no blink.
 #pragma once
 
 #include <array>
@@ -40,6 +47,19 @@ struct Cell {
   bool operator==(const Cell& other) const { return glyph == other.glyph && SameColours(other); }
 };
 
+// What the terminal's description says of it, beyond what every terminal
+// does.
+struct Abilities {
+  bool bce = false;              // erases, inserts and scrolls in the current background
+  bool erase = false;            // erases characters and the rest of a line (ECH, EL)
+  bool insert_delete = false;    // inserts and deletes characters (ICH, DCH)
+  bool blink_on_blanks = false;  // shows blink as a bright background, so on a blank too
+};
+
+// A terminal of today as the program finds it in xterm: all of the above
+// but the bright background.
+inline constexpr Abilities kXtermAbilities{true, true, true, false};
+
 class Vt {
  public:
   static constexpr int kRows = 25;
@@ -50,8 +70,10 @@ class Vt {
   // Told what was sent that a strict reading does not take.
   using Unexpected = std::function<void(const std::string& what)>;
 
-  Vt() = default;  // lenient
-  explicit Vt(Unexpected unexpected) : unexpected_(std::move(unexpected)) {}
+  // Lenient.
+  explicit Vt(Abilities abilities = {}) : abilities_(abilities) {}
+  explicit Vt(Unexpected unexpected, Abilities abilities = {})
+      : unexpected_(std::move(unexpected)), abilities_(abilities) {}
 
   void Feed(std::string_view bytes);
 
@@ -65,6 +87,13 @@ class Vt {
   Cell pen() const { return Cell{" ", fg_, bg_, blink_}; }
   // Escape sequences it did not understand.
   int unknown() const { return unknown_; }
+  const Abilities& abilities() const { return abilities_; }
+
+  // Whether the cell at (row, column) shows the glyph in those colours, as a
+  // person sees it: a blank only by its background (and its blink where
+  // blink shows as a bright background), except under the cursor shown,
+  // where many terminals draw the cursor in the cell's colours.
+  bool Shows(int row, int column, const std::string& glyph, int fg, int bg, bool blink) const;
 
  private:
   static std::size_t Index(int row, int column) {
@@ -74,7 +103,10 @@ class Vt {
   // Something a strict reading does not take (a lenient one goes on).
   void Report(const std::string& what) const;
   Cell& Mutable(int row, int column) { return cells_[Index(row, column)]; }
-  Cell Blank() const { return Cell{" ", -1, bg_, false}; }
+  Cell Blank() const { return Cell{" ", -1, abilities_.bce ? bg_ : -1, false}; }
+  // The strict reading reports an erase, insert or delete the description
+  // does not list.
+  void Listed(bool listed, const std::string& sequence) const;
   void LineFeed();
   void Put(std::string_view glyph);
   void Escape(std::string_view sequence);
@@ -83,6 +115,7 @@ class Vt {
   void Sgr(std::string_view parameters);
 
   Unexpected unexpected_;
+  Abilities abilities_;
   std::array<Cell, kRows * kColumns> cells_{};
   int row_ = 1, column_ = 1;
   int top_ = 1, bottom_ = kRows;
@@ -96,18 +129,17 @@ class Vt {
   std::string pending_;  // an incomplete sequence or glyph from the last feed
 };
 
-// Cells where the terminal differs from a PC screen image: a character
-// byte and an attribute byte a cell, row by row, the character shown as
-// `glyph` gives it (UTF-8).
+// Cells where the terminal does not show a PC screen image (Vt::Shows): a
+// character byte and an attribute byte a cell, row by row, the character
+// shown as `glyph` gives it (UTF-8).
 template <typename Image, typename GlyphOf>
 int Differences(const Vt& vt, const Image& image, GlyphOf glyph) {
   int differences = 0;
   for (int i = 0; i < Vt::kRows * Vt::kColumns; ++i) {
     const auto ch = static_cast<std::uint8_t>(image[static_cast<std::size_t>(i) * 2]);
     const auto attr = static_cast<std::uint8_t>(image[static_cast<std::size_t>(i) * 2 + 1]);
-    const Cell& cell = vt.At(i / Vt::kColumns + 1, i % Vt::kColumns + 1);
-    if (cell.glyph != glyph(ch) || cell.fg != (attr & 15) || cell.bg != ((attr >> 4) & 7) ||
-        cell.blink != ((attr & 0x80) != 0)) {
+    if (!vt.Shows(i / Vt::kColumns + 1, i % Vt::kColumns + 1, std::string(glyph(ch)), attr & 15,
+                  (attr >> 4) & 7, (attr & 0x80) != 0)) {
       ++differences;
     }
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "console/screen.h"
 #include "testkit/vt.h"
 
+using console::DrawingForm;
 using console::GlyphUtf8;
 using console::Renderer;
 using console::Screen;
@@ -19,10 +21,13 @@ using console::Screen;
 namespace {
 
 // The terminal as the program sets it up (auto-wrap off), read strictly:
-// anything the renderer may not send fails the test.
+// anything the renderer may not send fails the test, and so does anything
+// its description does not list.
 class Vt : public testkit::Vt {
  public:
-  Vt() : testkit::Vt([](const std::string& what) { ADD_FAILURE() << "the renderer sent " << what; }) {
+  explicit Vt(testkit::Abilities abilities = {})
+      : testkit::Vt([](const std::string& what) { ADD_FAILURE() << "the renderer sent " << what; },
+                    abilities) {
     Feed("\x1b[?7l");
   }
 
@@ -31,6 +36,37 @@ class Vt : public testkit::Vt {
     return testkit::Differences(*this, memory, GlyphUtf8);
   }
 };
+
+// The drawing forms, each with the terminal that its description describes.
+struct Form {
+  const char* name;
+  DrawingForm form;
+  testkit::Abilities abilities;
+};
+// truecolor, erase, erases_in_background, insert_delete, blink_on_blanks;
+// bce, erase, insert_delete, blink_on_blanks.
+const Form kForms[] = {
+    {"16 colours, cells only", {false, false, false, false, false}, {}},
+    {"24-bit, cells only", {true, false, false, false, false}, {}},
+    {"16 colours, erasing and shifting", {false, true, true, true, false}, {true, true, true, false}},
+    {"24-bit, erasing and shifting", {true, true, true, true, false}, {true, true, true, false}},
+    {"shifting in the default colours (no bce)",
+     {false, false, false, true, false},
+     {false, false, true, false}},
+    {"blink as a bright background, erasing and shifting",
+     {false, true, true, true, true},
+     {true, true, true, true}},
+};
+
+// How many control sequences of each final byte the bytes hold.
+std::map<char, int> Finals(const std::string& bytes) {
+  std::map<char, int> finals;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;?", at + 2);
+    if (end != std::string::npos) ++finals[bytes[end]];
+  }
+  return finals;
+}
 
 // Every code in every attribute, row by row.
 Screen Varied() {
@@ -236,6 +272,169 @@ TEST(Renderer, OneChangedCellIsOneMoveAndItsGlyph) {
   EXPECT_EQ(vt.Differences(s.memory()), 0);
 }
 
+// A blank shows only its background: the foreground and the blink in
+// force stay for blanks, and a blank with another foreground is no
+// change; but where blink shows as a bright background, a blank's blink
+// counts, and under the cursor shown, where many terminals draw the cursor
+// in the cell's colours, the foreground does.
+TEST(Renderer, BlanksNeedOnlyTheirBackground) {
+  Screen s;
+  s.SetColours(14, 1);
+  s.Move(3, 1);
+  s.Write("ab");
+  s.SetColours(11 + 16, 1);  // blinking light cyan blanks
+  s.Write("   ");
+  s.SetColours(14, 1);
+  s.Write("cd");
+  const auto row_3 = [](const std::string& frame) { return frame.substr(frame.find("ab")); };
+  {
+    Renderer renderer(false);
+    Vt vt;
+    const std::string frame = renderer.Frame(s);
+    vt.Feed(frame);
+    EXPECT_EQ(vt.Differences(s.memory()), 0);
+    EXPECT_EQ(row_3(frame).substr(0, 7), "ab   cd");
+    // Blanks of another foreground over them are no change.
+    s.SetColours(4, 1);
+    s.Move(3, 3);
+    s.Write("  ");
+    EXPECT_EQ(renderer.Frame(s), "");
+    // Under the cursor shown, the foreground counts.
+    s.ShowCursor(true);
+    s.Move(3, 3);
+    const std::string cursor = renderer.Frame(s);
+    vt.Feed(cursor);
+    EXPECT_EQ(cursor, "\x1b[3;3H\x1b[31;44m \b\x1b[?25h");
+    EXPECT_EQ(vt.Differences(s.memory()), 0);
+  }
+  {
+    // In rxvt-unicode's 16 colours the blanks' blink shows.
+    DrawingForm form;
+    form.blink_on_blanks = true;
+    Renderer renderer(form);
+    testkit::Abilities bright;
+    bright.blink_on_blanks = true;
+    Vt vt(bright);
+    s.ShowCursor(false);
+    const std::string frame = renderer.Frame(s);
+    vt.Feed(frame);
+    EXPECT_EQ(vt.Differences(s.memory()), 0);
+    EXPECT_EQ(row_3(frame).substr(0, 16), "ab  \x1b[5m \x1b[25mcd");
+  }
+}
+
+// Where the terminal erases in the background in force (bce) and lists the
+// erases: a page cleared is erased whole in its background, a row's blank
+// tail with EL, a run of blanks with ECH, whichever costs fewest bytes.
+// Each leaves the terminal exact, read by a terminal that erases as the
+// description says; a terminal without bce is sent none of it.
+TEST(Renderer, ErasesRunsOfBlanksWhereTheTerminalErasesInTheBackground) {
+  const Form& erasing = kForms[2];
+  Renderer renderer(erasing.form);
+  Vt vt(erasing.abilities);
+  Renderer cells_only(false);
+  Vt plain;
+  Screen s;
+  s.SetColours(15, 1);
+  s.Clear();
+  s.Move(5, 10);
+  s.Write("Torvanel");
+  const auto frame = [&] {
+    const std::string bytes = renderer.Frame(s);
+    vt.Feed(bytes);
+    EXPECT_EQ(vt.Differences(s.memory()), 0);
+    const std::string others = cells_only.Frame(s);
+    plain.Feed(others);
+    EXPECT_EQ(plain.Differences(s.memory()), 0);
+    EXPECT_TRUE(Finals(others).count('X') + Finals(others).count('K') == 0);
+    return bytes;
+  };
+  EXPECT_EQ(frame(), "\x1b[0;97;44m\x1b[2J\x1b[5;10HTorvanel\x1b[?25l");
+  // The rest of row 5 in red: erased to its end.
+  s.SetColours(15, 4);
+  s.Move(5, 20);
+  s.Write(std::string(61, ' '));
+  EXPECT_EQ(frame(), "  \x1b[41m\x1b[K");  // (two blue blanks written again: shorter than a move)
+  // 30 blanks in red between two letters: erased, then passed over.
+  s.Move(7, 10);
+  s.Write("x" + std::string(30, ' ') + "y");
+  EXPECT_EQ(frame(), "\x1b[7;10Hx\x1b[30X\x1b[30Cy");
+}
+
+// Where the description lists inserting and deleting characters, a centred
+// text one character longer or shorter is shifted, not written again: the
+// bytes a key costs do not grow with the text's length.
+TEST(Renderer, ACentredTextCostsTheSameAtAnyLength) {
+  for (const Form& form : {kForms[0], kForms[2], kForms[4]}) {
+    SCOPED_TRACE(form.name);
+    Renderer renderer(form.form);
+    Vt vt(form.abilities);
+    Screen s;
+    s.SetColours(14, 1);
+    s.Clear();
+    vt.Feed(renderer.Frame(s));
+    std::string path;
+    // The most bytes of a key, for texts shorter than 20 and for longer.
+    std::size_t shorter = 0, longer = 0;
+    const auto draw = [&] {
+      s.SetColours(14, 1);
+      s.Move(12, 20 + 16 - static_cast<int>(path.size()) / 2);
+      s.Write(" " + path);
+      s.SetColours(30, 1);
+      s.Write("_ ");
+      const std::string bytes = renderer.Frame(s);
+      vt.Feed(bytes);
+      ASSERT_EQ(vt.Differences(s.memory()), 0) << path;
+      std::size_t& most = path.size() < 20 ? shorter : longer;
+      most = std::max(most, bytes.size());
+    };
+    for (int typed = 0; typed < 35; ++typed) {
+      path += static_cast<char>('a' + typed % 26);
+      draw();
+    }
+    for (int erased = 0; erased < 34; ++erased) {
+      path.pop_back();
+      draw();
+    }
+    if (form.form.insert_delete) {
+      EXPECT_LE(longer, shorter);
+      EXPECT_LE(longer, 24u);
+    } else {
+      EXPECT_GT(longer, shorter);  // the whole text again
+    }
+  }
+}
+
+// A child's text that the program has not written over stays: no erase of
+// the whole screen, of a run or of a row's tail takes it, and no shift
+// moves it.
+TEST(Renderer, AChildsTextIsNeitherErasedNorShifted) {
+  const Form& form = kForms[2];
+  Screen s;
+  s.SetColours(7, 0);
+  s.Clear();
+  Renderer renderer(form.form);
+  Vt vt(form.abilities);
+  vt.Feed(renderer.Frame(s));
+  vt.Feed("\x1b[1;1Hchild output\x1b[3;41Hmore of it");
+  renderer.Reclaimed(s);
+  // Blanks written around it, and a centred text growing on its row.
+  s.Move(3, 1);
+  s.Write(std::string(30, ' '));
+  std::string text = "abcdefghij";
+  for (int i = 0; i < 6; ++i) {
+    text += 'k';
+    s.Move(1, 30 - static_cast<int>(text.size()) / 2);
+    s.Write(" " + text + " ");
+    s.Move(25, 1);
+    s.Write(std::string(40, ' '));
+    vt.Feed(renderer.Frame(s));
+    EXPECT_EQ(vt.At(3, 41).glyph, "m");
+    EXPECT_EQ(vt.At(3, 50).glyph, "t");
+    EXPECT_EQ(vt.At(1, 1).glyph, "c");
+  }
+}
+
 TEST(Renderer, ChangesAlongARowUseTheCheapestMoves) {
   Screen s;
   Renderer renderer(false);
@@ -315,21 +514,41 @@ TEST(Renderer, SmallFramesGoBareAndLargeOnesAsOneSynchronizedUpdate) {
 // text again, clears, scrolls, the cursor shown and moved), each frame
 // leaves the terminal showing the memory, and a frame with nothing new is
 // empty.
+// In every drawing form, erasing (which takes the background in force
+// only where the terminal says so), shifting and blanks drawn by their
+// background alone included; and with the centred text of a field growing
+// and shrinking, as shifts redraw it.
 TEST(Renderer, FramesOfRandomWorkLeaveTheTerminalShowingTheMemory) {
-  for (bool truecolor : {false, true}) {
-    SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(form.name);
     std::uint32_t seed = 12345;
     const auto next = [&](std::uint32_t n) {
       seed = seed * 1103515245u + 12345u;
       return static_cast<int>((seed >> 8) % n);
     };
     Screen s = Varied();
-    Renderer renderer(truecolor);
-    Vt vt;
+    Renderer renderer(form.form);
+    Vt vt(form.abilities);
     vt.Feed(renderer.Frame(s));
+    std::string field = "c:\\";
+    std::map<char, int> used;
     for (int frame = 0; frame < 400; ++frame) {
       for (int steps = 1 + next(6); steps > 0; --steps) {
-        switch (next(12)) {
+        switch (next(13)) {
+          case 12: {
+            // A centred field one character longer or shorter.
+            if (next(3) == 0 && field.size() > 1) {
+              field.pop_back();
+            } else if (field.size() < 60) {
+              field += static_cast<char>('a' + next(26));
+            }
+            s.SetColours(14, 1);
+            s.Move(1 + next(25), 40 - static_cast<int>(field.size()) / 2 - 1);
+            s.Write(" " + field);
+            s.SetColours(30, 1);
+            s.Write("_ ");
+            break;
+          }
           case 0: s.Clear(); break;
           case 1: s.EndLine(); break;
           case 2: s.Move(24 + next(2), 75 + next(6)); break;  // writes from here scroll
@@ -349,7 +568,9 @@ TEST(Renderer, FramesOfRandomWorkLeaveTheTerminalShowingTheMemory) {
             s.Write(std::string(static_cast<std::size_t>(1 + next(12)), static_cast<char>(next(256))));
         }
       }
-      vt.Feed(renderer.Frame(s));
+      const std::string bytes = renderer.Frame(s);
+      for (const auto& [final, count] : Finals(bytes)) used[final] += count;
+      vt.Feed(bytes);
       ASSERT_EQ(vt.Differences(s.memory()), 0) << "frame " << frame;
       if (s.cursor_visible()) {
         ASSERT_TRUE(vt.cursor_shown());
@@ -358,6 +579,9 @@ TEST(Renderer, FramesOfRandomWorkLeaveTheTerminalShowingTheMemory) {
       }
       ASSERT_EQ(renderer.Frame(s), "");
     }
+    // The work took each way the form allows.
+    EXPECT_EQ(used['X'] + used['K'] > 0, form.form.erase);
+    EXPECT_EQ(used['@'] > 0 && used['P'] > 0, form.form.insert_delete);
   }
 }
 
@@ -440,8 +664,7 @@ TEST(Renderer, AfterALendEveryCellWrittenIsSentAndTheChildsTextScrollsWithTheRow
   vt.Feed(frame);
   for (int c = 1; c <= 5; ++c) {
     EXPECT_EQ(vt.At(1, c).glyph, " ") << c;
-    EXPECT_EQ(vt.At(1, c).fg, 7);
-    EXPECT_EQ(vt.At(1, c).bg, 0);
+    EXPECT_EQ(vt.At(1, c).bg, 0);  // (a blank's foreground does not show)
   }
   EXPECT_EQ(vt.At(1, 7).glyph, "l");
 

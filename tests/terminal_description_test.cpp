@@ -81,6 +81,45 @@ TEST(ColourForm, IsChosenByTheDescriptionAndTheEnvironment) {
   }
 }
 
+// What the renderer may use of the terminal's own erasing and shifting:
+// erases only where the terminal erases in the background in force (bce)
+// and lists them, shifts where it lists inserting and deleting; and the
+// blanks' blink shows only in rxvt-unicode's 16 colours.
+TEST(DrawingForm, FollowsWhatTheDescriptionLists) {
+  testing_support::TerminfoFixture fixture;
+  struct Case {
+    const char* term;
+    const char* forced;
+    bool erase, insert_delete, blink_on_blanks;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "", true, true, false},
+      {"xterm", "24bit", true, true, false},
+      {"linux", "", true, true, false},
+      {"tmux-256color", "", false, true, false},  // no bce
+      {"torvanel-test-no-bce", "", false, true, false},
+      {"screen", "", false, true, false},
+      {"vt100", "", false, false, false},
+      {"rxvt-unicode-256color", "", true, true, false},
+      {"rxvt-unicode-256color", "16", true, true, true},
+      {"no-such-terminal", "", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("TERM=") + c.term + " TORVANEL_COLOURS=" + c.forced);
+    ColourEnvironment environment;
+    environment.term = c.term;
+    environment.forced = Null(c.forced);
+    const console::DrawingForm form =
+        console::ChooseDrawingForm(ReadTerminalDescription(c.term), environment);
+    EXPECT_EQ(form.erase, c.erase);
+    EXPECT_EQ(form.erases_in_background, c.erase);
+    EXPECT_EQ(form.insert_delete, c.insert_delete);
+    EXPECT_EQ(form.blink_on_blanks, c.blink_on_blanks);
+    EXPECT_EQ(form.truecolor,
+              ChooseColourForm(ReadTerminalDescription(c.term), environment) == ColourForm::kDirect);
+  }
+}
+
 TEST(ColourForm, TheUsersChoiceIsSixteenOr24BitOrNone) {
   EXPECT_TRUE(console::ReadForcedColourForm(nullptr).valid);
   EXPECT_FALSE(console::ReadForcedColourForm(nullptr).form.has_value());
@@ -116,6 +155,13 @@ TEST(TerminalDescription, IsReadFromTheSystemsTerminfo) {
   EXPECT_FALSE(xterm.direct_colour);
   EXPECT_EQ(xterm.keypad_on, "\x1b[?1h\x1b=");
   EXPECT_EQ(xterm.keypad_off, "\x1b[?1l\x1b>");
+  EXPECT_TRUE(xterm.erases_in_background && xterm.erase_characters && xterm.erase_line &&
+              xterm.erase_display);
+  EXPECT_TRUE(xterm.insert_characters && xterm.delete_characters);
+  const console::TerminalDescription vt100 = ReadTerminalDescription("vt100");
+  EXPECT_FALSE(vt100.erases_in_background || vt100.erase_characters || vt100.insert_characters ||
+               vt100.delete_characters);
+  EXPECT_TRUE(vt100.erase_line && vt100.erase_display);
 
   const console::TerminalDescription keys = ReadTerminalDescription("torvanel-test-keys");
   ASSERT_EQ(keys.key_strings.size(), console::kKeyCapabilityCount);

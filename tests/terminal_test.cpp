@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/failure.h"
 #include "console/posix/display.h"
 #include "console/session.h"
@@ -87,12 +88,12 @@ TEST(Terminal, TakesRawModeAndGivesTheModesBackExactly) {
   EXPECT_TRUE(SameModes(pty.Modes(), before));
   const std::string end = pty.Output();
   EXPECT_NE(end.find("Bye"), std::string::npos);
-  // After the last frame of the screen, the whole restore and nothing else:
-  // the keypad as the description has it given back, colours reset, no
-  // update held open, the whole scroll region, auto-wrap and the cursor on,
-  // the cursor at the output position.
+  // After the last frame of the screen (its last cell "e"), the whole
+  // restore and nothing else: the keypad as the description has it given
+  // back, colours reset, no update held open, the whole scroll region,
+  // auto-wrap and the cursor on, the cursor at the output position.
   const std::string restore = std::string(kKeypadOff) + "\x1b[0m\x1b[?2026l\x1b[r\x1b[?7h\x1b[7;12H\x1b[?25h";
-  const std::string frame_end = "\x1b[?2026l";
+  const std::string frame_end = "e";
   ASSERT_GE(end.size(), frame_end.size() + restore.size());
   EXPECT_EQ(end.substr(end.size() - restore.size() - frame_end.size()), frame_end + restore);
 }
@@ -129,20 +130,80 @@ TEST(Terminal, ACrashGivesTheTerminalBack) {
   EXPECT_EQ(said.substr(place_end), "H\x1b[?25h") << said;
 }
 
+// (A page of blanks in light grey on black is one erase in xterm, which
+// erases in the background in force.)
 TEST(Terminal, FlushWritesOnlyWhenTheScreenChanged) {
   Pty pty;
   Screen screen;
   Terminal terminal(pty.slave(), pty.slave());
   pty.Output();
   terminal.Flush(screen);
-  EXPECT_GT(pty.Output().size(), 2000u);
+  EXPECT_EQ(pty.Output(), "\x1b[0;37;40m\x1b[2J");
   terminal.Flush(screen);
   EXPECT_EQ(pty.Output(), "");
   screen.Move(2, 2);
   screen.Write("x");
   terminal.Flush(screen);
-  EXPECT_EQ(pty.Output(), "\x1b[2;2Hx");
+  EXPECT_EQ(pty.Output(), "\n x");
   terminal.Close(screen);
+}
+
+// The terminal erases and shifts as its description says: xterm erases in
+// the background in force; tmux's own description, and one that lists the
+// erases, have no bce (the page is written cell by cell there); and a
+// terminal with no description is sent neither erases nor shifts. Each shows the page exactly, read as that
+// terminal reads it.
+TEST(Terminal, ErasesAndShiftsAsTheDescriptionSays) {
+  testing_support::TerminfoFixture fixture;
+  struct Case {
+    const char* term;
+    testkit::Abilities abilities;
+  };
+  for (const Case& c :
+       {Case{"xterm", testkit::kXtermAbilities}, Case{"tmux-256color", {false, false, true, false}},
+        Case{"torvanel-test-no-bce", {false, false, true, false}}, Case{"no-such-terminal", {}}}) {
+    SCOPED_TRACE(c.term);
+    testing_support::ScopedEnv term("TERM", c.term);
+    testkit::Vt vt(c.abilities);
+    Pty pty;
+    Screen screen;
+    Terminal terminal(pty.slave(), pty.slave());
+    screen.SetColours(15, 1);
+    screen.Clear();
+    std::string path = "c:\\glyphs\\fonts\\and\\more";
+    std::string sent;
+    for (int key = 0; key < 5; ++key) {
+      if (key < 4) {
+        path += 'x';
+        screen.Move(12, 40 - static_cast<int>(path.size()) / 2);
+        screen.Write(" " + path + " ");
+      } else {
+        // A run of blanks in red between two letters.
+        screen.SetColours(15, 4);
+        screen.Move(5, 10);
+        screen.Write("x" + std::string(30, ' ') + "y");
+      }
+      terminal.Flush(screen);
+      const std::string bytes = pty.Output();
+      vt.Feed(bytes);
+      sent += bytes;
+      EXPECT_EQ(testkit::Differences(vt, screen.memory(), console::GlyphUtf8), 0);
+    }
+    terminal.Close(screen);
+    // The page erased in blue, and the field shifted.
+    EXPECT_EQ(sent.find(";44m\x1b[2J") != std::string::npos, c.abilities.bce);
+    EXPECT_EQ(sent.find("\x1b[P") != std::string::npos, c.abilities.insert_delete);
+    EXPECT_EQ(sent.find("\x1b[@") != std::string::npos, c.abilities.insert_delete);
+    // Erasing characters and the rest of a row only with bce.
+    const auto sends = [&](char final) {
+      for (std::size_t at = sent.find("\x1b["); at != std::string::npos; at = sent.find("\x1b[", at + 1)) {
+        const std::size_t end = sent.find_first_not_of("0123456789", at + 2);
+        if (end != std::string::npos && sent[end] == final) return true;
+      }
+      return false;
+    };
+    EXPECT_EQ(sends('X') || sends('K'), c.abilities.erase);
+  }
 }
 
 TEST(Terminal, KeysArriveDecodedAndInOrder) {
@@ -358,26 +419,28 @@ TEST(Terminal, HangupEndsTheProgramAsSighupAndCloseStillReturns) {
 
 TEST(Terminal, TooSmallShowsANoticeThenRepaintsWhenLargeEnough) {
   Pty pty;
+  testkit::Vt vt(testkit::kXtermAbilities);  // TERM=xterm
   Screen screen;
   screen.Write("PICTURE");
   Terminal terminal(pty.slave(), pty.slave());
   terminal.Flush(screen);
-  pty.Output();
+  vt.Feed(pty.Output());
   pty.Resize(20, 60);
   raise(SIGWINCH);
   terminal.Flush(screen);
   const std::string notice = pty.Output();
   EXPECT_NE(notice.find("needs a terminal of at least 80 x 25"), std::string::npos);
   EXPECT_EQ(notice.find("PICTURE"), std::string::npos);
+  vt.Feed(notice);
   screen.Write(" more");
   terminal.Flush(screen);
   EXPECT_EQ(pty.Output(), "");  // nothing is drawn while too small
   pty.Resize(30, 100);
   raise(SIGWINCH);
   terminal.Flush(screen);
-  const std::string repaint = pty.Output();
-  EXPECT_NE(repaint.find("PICTURE more"), std::string::npos);
-  EXPECT_GT(repaint.size(), 2000u);
+  // The whole screen again, the notice gone.
+  vt.Feed(pty.Output());
+  EXPECT_EQ(testkit::Differences(vt, screen.memory(), console::GlyphUtf8), 0);
   terminal.Close(screen);
 }
 
@@ -561,13 +624,18 @@ TEST(Terminal, AResizeOverACommandsPageWaitsForTheAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pty pty;
+    testkit::Vt vt(testkit::kXtermAbilities);  // TERM=xterm
     Screen screen;
     screen.Write("menu");
     Terminal terminal(pty.slave(), pty.slave());
     terminal.Flush(screen);
     screen.Clear();
     terminal.Lend(screen);
-    pty.Output();
+    vt.Feed(pty.Output());
+    // The command's text, which the screen memory does not hold.
+    const std::string child = "child's text";
+    ASSERT_EQ(write(pty.slave(), child.data(), child.size()), static_cast<ssize_t>(child.size()));
+    vt.Feed(pty.Output());
     Keyboard keyboard;
     const auto resize = [&] {
       pty.Resize(c.rows, c.columns);
@@ -586,6 +654,7 @@ TEST(Terminal, AResizeOverACommandsPageWaitsForTheAnswer) {
     terminal.Flush(screen);
     // The prompt over the page, no more.
     const std::string prompt = pty.Output();
+    vt.Feed(prompt);
     EXPECT_NE(prompt.find("PROMPT"), std::string::npos);
     EXPECT_EQ(prompt.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(prompt.find("needs a terminal"), std::string::npos);
@@ -600,6 +669,7 @@ TEST(Terminal, AResizeOverACommandsPageWaitsForTheAnswer) {
     screen.Write("x");
     terminal.Flush(screen);
     const std::string echo = pty.Output();
+    vt.Feed(echo);
     EXPECT_NE(echo.find('x'), std::string::npos);
     EXPECT_LT(echo.size(), 40u) << echo;
     terminal.ChildPageDone();
@@ -610,7 +680,9 @@ TEST(Terminal, AResizeOverACommandsPageWaitsForTheAnswer) {
     if (c.back) {
       EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
       EXPECT_NE(after.find("MENU AGAIN"), std::string::npos);
-      EXPECT_GT(after.size(), 2000u);
+      // Every cell: the command's text and the prompt are gone.
+      vt.Feed(after);
+      EXPECT_EQ(testkit::Differences(vt, screen.memory(), console::GlyphUtf8), 0);
     } else {
       EXPECT_NE(after.find("needs a terminal of at least 80 x 25"), std::string::npos);
       EXPECT_EQ(after.find("MENU AGAIN"), std::string::npos);
@@ -687,7 +759,7 @@ TEST(Terminal, AChildWritesInTheProgramsColoursInTheTerminalsColourForm) {
     SCOPED_TRACE(c.colorterm != nullptr ? c.colorterm : "16 colours");
     testing_support::ScopedEnv colorterm("COLORTERM", c.colorterm);
     Pty pty;
-    testkit::Vt vt;
+    testkit::Vt vt(testkit::kXtermAbilities);  // TERM=xterm
     Screen screen;
     Terminal terminal(pty.slave(), pty.slave());
     ShowThenClearToPcBlack(terminal, screen);
@@ -714,9 +786,9 @@ TEST(Terminal, AChildWritesInTheProgramsColoursInTheTerminalsColourForm) {
     };
     EXPECT_EQ(cell(1, 1), "p 7/0");
     EXPECT_EQ(cell(1, 5), "n 7/0");
-    EXPECT_EQ(cell(2, 1), "r 4/0");    // the child's red on the black in force
-    EXPECT_EQ(cell(2, 4), "o -1/-1");  // after its own reset: the terminal's colours
-    EXPECT_EQ(cell(1, 6), "  7/0");    // the page cleared before the command
+    EXPECT_EQ(cell(2, 1), "r 4/0");                 // the child's red on the black in force
+    EXPECT_EQ(cell(2, 4), "o -1/-1");               // after its own reset: the terminal's colours
+    EXPECT_TRUE(vt.Shows(1, 6, " ", 7, 0, false));  // the page cleared before the command
     EXPECT_EQ(cell(25, 2), "P 14/4");
   }
 }
@@ -728,7 +800,7 @@ TEST(Terminal, AnEndOnAClearedPageLeavesTheScreenEmptyInTheTerminalsColours) {
   for (const bool cleared : {true, false}) {
     SCOPED_TRACE(cleared ? "cleared" : "not cleared");
     Pty pty;
-    testkit::Vt vt;
+    testkit::Vt vt(testkit::kXtermAbilities);  // TERM=xterm
     Screen screen;
     {
       Terminal terminal(pty.slave(), pty.slave());
@@ -741,7 +813,7 @@ TEST(Terminal, AnEndOnAClearedPageLeavesTheScreenEmptyInTheTerminalsColours) {
       for (int column = 1; column <= 80; ++column) {
         const testkit::Cell& at = vt.At(row, column);
         EXPECT_EQ(at.glyph, " ");
-        pc_black += at.fg == 7 && at.bg == 0;
+        pc_black += at.bg == 0;  // (a blank's foreground does not show)
         own += at.fg == -1 && at.bg == -1;
       }
     }

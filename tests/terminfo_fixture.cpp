@@ -25,7 +25,9 @@ constexpr char kSource[] =
     "torvanel-test-one-byte|Delete listed as Backspace's byte, F1 as DCS's introducer,\n"
     "\tcolors#8, kdch1=\\177, kf1=\\EP,\n"
     "torvanel-test-text|keypad modes with text and line ends in them,\n"
-    "\tcolors#8, smkx=\\E[?1h\\E=\\r\\nSMKX-TEXT, rmkx=\\E[?1l\\r\\nRMKX-TEXT\\E>,\n";
+    "\tcolors#8, smkx=\\E[?1h\\E=\\r\\nSMKX-TEXT, rmkx=\\E[?1l\\r\\nRMKX-TEXT\\E>,\n"
+    "torvanel-test-no-bce|erases and inserts in its own colours,\n"
+    "\tcolors#8, ech=\\E[%p1%dX, el=\\E[K, ed=\\E[J, ich=\\E[%p1%d@, dch=\\E[%p1%dP,\n";
 
 std::string Compiled(const std::string& dir) {
   const std::string source = dir + "/torvanel-test.ti";

@@ -10,6 +10,8 @@
 //                        F1 as ESC P, DCS's introducer (a VT52's)
 //   text                 keypad modes with text and a line end after their
 //                        sequences (smkx) or between them (rmkx)
+//   no-bce               the erases, inserts and deletes of characters,
+//                        but no bce: it erases in its own colours
 #pragma once
 
 #include <string>

@@ -6,10 +6,19 @@
 namespace console::ansi {
 
 // ---- Drawing ----
-inline constexpr char kCsi[] = "\x1b[";             // introduces the sequences below
-inline constexpr char kHome[] = "\x1b[H";           // cursor to row 1, column 1
-inline constexpr char kEraseScreen[] = "\x1b[2J";   // every cell blank, default colours
-inline constexpr char kPlainColours[] = "\x1b[0m";  // the terminal's own colours, no blink
+inline constexpr char kCsi[] = "\x1b[";    // introduces the sequences below
+inline constexpr char kHome[] = "\x1b[H";  // cursor to row 1, column 1
+// ED: every cell blank, in the default colours (or, where the terminal
+// erases in the current background, in that background).
+inline constexpr char kEraseScreen[] = "\x1b[2J";
+// Where the terminal's description says so (bce, ech, el, ed, ich, dch);
+// what they erase or insert takes the current background, or the default
+// colours in a terminal without bce; none moves the cursor.
+inline constexpr char kEraseToEndOfLine[] = "\x1b[K";  // EL: from the cursor to the end of the row
+inline constexpr char kEraseCharacters = 'X';          // ECH (CSI n X): n cells from the cursor
+inline constexpr char kInsertCharacters = '@';         // ICH (CSI n @): the rest of the row moves right
+inline constexpr char kDeleteCharacters = 'P';         // DCH (CSI n P): the rest of the row moves left
+inline constexpr char kPlainColours[] = "\x1b[0m";     // the terminal's own colours, no blink
 inline constexpr char kHideCursor[] = "\x1b[?25l";
 inline constexpr char kShowCursor[] = "\x1b[?25h";
 inline constexpr char kBeginUpdate[] = "\x1b[?2026h";  // hold the display until kEndUpdate

@@ -3,8 +3,14 @@
 // cursor moves and only the colour changes needed, one frame at a time.
 // Only the rows written since the last frame are compared (by the screen's
 // write clock), so a frame after a typed key costs little more than its
-// bytes. Pure: it keeps what it believes the terminal shows and returns
-// bytes.
+// bytes. A blank shows only its background (and its blink, where blink
+// shows as a bright background), except under the cursor, where many
+// terminals draw the cursor in the cell's colours. Where the terminal's
+// drawing form allows it, runs of blanks are erased instead of written (a
+// whole screen, the rest of a row, a run of cells) and a stretch of a row
+// that has moved one column is shifted instead of written again, whichever
+// costs fewer bytes. Pure: it keeps what it believes the terminal shows and
+// returns bytes.
 #pragma once
 
 #include <array>
@@ -13,6 +19,7 @@
 
 #include "console/screen.h"
 #include "console/shown_cells.h"
+#include "console/terminal_description.h"
 
 namespace console {
 
@@ -25,8 +32,9 @@ class Renderer {
   static constexpr std::size_t kSmallFrame = 256;
 
   // `truecolor`: exact VGA colours as 24-bit SGR; otherwise the 16 ANSI
-  // colours.
+  // colours. Cells only, as for a terminal with no description.
   explicit Renderer(bool truecolor);
+  explicit Renderer(const DrawingForm& form);
 
   // The bytes that bring the terminal from what it shows to `screen`
   // (cells, cursor visibility and place), wrapped as one synchronized
@@ -58,7 +66,9 @@ class Renderer {
 
  private:
   struct Shown {
-    ShownCells cells;       // the PC cell, char | attribute << 8
+    // The PC cell, char | attribute << 8, as written; a blank the terminal
+    // erased (Erased) has no foreground.
+    ShownCells cells;
     int row = 0;            // 1-25, 0 unknown
     int column = 0;         // 1-80, 0 unknown (also after writing column 80)
     int attribute = -1;     // the colours in force, -1 unknown
@@ -94,19 +104,43 @@ class Renderer {
   // sent to the end of the frame.
   std::string WithCursorHidden(const Painted& painted, const Screen& screen) const;
   // With `every_row`, each cell is compared, not only those of the rows
-  // written since `shown` was painted. `first_cell`: where in the bytes
-  // the first cell sent begins (npos when none is).
-  std::string Paint(Shown& shown, const Screen& screen, bool every_row, std::size_t& first_cell) const;
+  // written since `shown` was painted. `erase_background` 0-7: the whole
+  // screen is erased in that background first. `first_cell`: where in the
+  // bytes the first change of a cell begins (npos when none is).
+  std::string Paint(Shown& shown, const Screen& screen, bool every_row, int erase_background,
+                    std::size_t& first_cell) const;
+  // The background in which erasing the whole screen first may cost less
+  // than painting over what it shows; -1 when none may.
+  int ScreenEraseBackground(const Shown& shown, const Screen& screen, bool every_row) const;
+  // One row of a frame: what each cell is to show.
+  struct Row;
+  // The row's cells that differ, shifted first where that costs less.
+  void PaintRow(Shown& shown, const Row& cells, std::string& out, std::size_t& first_cell) const;
+  // The row's cells that differ, written or erased.
+  void PaintCells(Shown& shown, const Row& cells, std::string& out, std::size_t& first_cell) const;
+  // Shifts the cells first to last one column, to the left or the right.
+  void Shift(Shown& shown, const Row& cells, int first, int last, bool left, std::string& out) const;
   // Whether the terminal shows `screen` as it is: nothing written since,
   // and the cursor as it should be.
   bool Shows(const Screen& screen) const;
-  std::string Move(const Shown& shown, int row, int column, const Screen::Memory& memory) const;
+  // The cheapest move of the cursor to (row, column), appended; one that
+  // writes cells again leaves them as they show.
+  void MoveTo(Shown& shown, int row, int column, const Screen::Memory& memory, int cursor_cell,
+              std::string& out) const;
+  // What of a cell shows, to compare: a blank by its background (and its
+  // blink where that shows) unless `whole` (the cell under the cursor).
+  ShownCells::Value Visible(ShownCells::Value cell, bool whole) const;
+  // The colours in force that show a blank of `attribute` (or, with
+  // `erase`, erase to one), taking those of `next` where they do.
+  void BlankColours(Shown& shown, std::uint8_t attribute, int next, bool erase, std::string& out) const;
+  // A blank the terminal erased (or inserted) in the colours in force.
+  ShownCells::Value Fill(const Shown& shown) const;
   class SgrWriter;
   void Colours(Shown& shown, std::uint8_t attribute, std::string& out) const;
   void AppendColours(std::string& out, std::uint8_t attribute) const;
   void AppendColour(SgrWriter& sgr, int colour, bool background) const;
 
-  bool truecolor_;
+  DrawingForm form_;
   Shown shown_;
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "console/screen.h"
 
@@ -53,12 +54,17 @@ class ShownCells {
   Value operator[](int cell) const { return cells_[static_cast<std::size_t>(cell)]; }
   void Set(int cell, Value value) { cells_[static_cast<std::size_t>(cell)] = value; }
 
-  // Whether `cell` is to be sent to show `value`: it shows something else,
-  // or a child's text that the program has written over since.
-  bool Differs(int cell, Value value, const Screen& screen) const {
+  // Every cell shows `value`.
+  void Fill(Value value) { cells_.fill(value); }
+
+  // Whether `cell` is to be sent to show `value`: it shows something else
+  // (`same` tells whether what it holds shows as `value` does), or a
+  // child's text that the program has written over since.
+  template <typename Same = std::equal_to<Value>>
+  bool Differs(int cell, Value value, const Screen& screen, Same same = {}) const {
     const Value held = (*this)[cell];
     if (held == kForeign) return screen.WrittenAt(cell) > foreign_until_;
-    return held != value;
+    return !same(held, value);
   }
   bool Foreign(int cell) const { return (*this)[cell] == kForeign; }
   // Whether `cell` shows a child's text the program had not written over

@@ -108,4 +108,16 @@ ColourForm ChooseColourForm(const TerminalDescription& description, const Colour
   return ColourForm::kSixteen;
 }
 
+DrawingForm ChooseDrawingForm(const TerminalDescription& description, const ColourEnvironment& environment) {
+  DrawingForm form;
+  form.truecolor = ChooseColourForm(description, environment) == ColourForm::kDirect;
+  form.erases_in_background = description.erases_in_background;
+  form.erase = description.erases_in_background && description.erase_characters && description.erase_line &&
+               description.erase_display;
+  form.insert_delete = description.insert_characters && description.delete_characters;
+  const std::string_view term = environment.term != nullptr ? environment.term : "";
+  form.blink_on_blanks = !form.truecolor && StartsWith(term, "rxvt-unicode");
+  return form;
+}
+
 }  // namespace console

@@ -67,6 +67,17 @@ struct TerminalDescription {
   std::string keypad_off;
   // The strings of kKeyCapabilities, in that order, "" where it has none.
   std::vector<std::string> key_strings;
+  // Whether it erases (and fills what it inserts) in the current
+  // background, its bce flag; otherwise in its own colours.
+  bool erases_in_background = false;
+  // The erases it lists: characters (ech), the rest of a line (el), the
+  // rest of the display (ed); and inserting and deleting characters in a
+  // line (ich, dch).
+  bool erase_characters = false;
+  bool erase_line = false;
+  bool erase_display = false;
+  bool insert_characters = false;
+  bool delete_characters = false;
 };
 
 // The control sequences of a description's string, in order, and nothing
@@ -122,5 +133,27 @@ ForcedColourForm ReadForcedColourForm(const char* value);
 // show blink as a bright background) and COLORTERM=truecolor or 24bit
 // have 24-bit colour; anything else (no description at all too) the 16.
 ColourForm ChooseColourForm(const TerminalDescription& description, const ColourEnvironment& environment);
+
+// How the screen is drawn in a terminal: the colour form, and which of the
+// terminal's own operations may stand in for writing cells one by one.
+struct DrawingForm {
+  bool truecolor = false;
+  // Blanks are erased (ECH, EL, ED) in the current background: where the
+  // description says it erases so and lists the three erases.
+  bool erase = false;
+  // What the terminal erases or inserts takes the current background (bce);
+  // otherwise its own colours.
+  bool erases_in_background = false;
+  // A stretch of a row is shifted by deleting a character at one end and
+  // inserting one at the other (DCH, ICH), where the description lists both.
+  bool insert_delete = false;
+  // Blink shows as a bright background (rxvt-unicode's 16 colours), so that
+  // it shows on a blank too; elsewhere a blank's blink does not show.
+  bool blink_on_blanks = false;
+};
+
+// The drawing form for the terminal: the colour form as ChooseColourForm
+// chooses it, and what the description lists.
+DrawingForm ChooseDrawingForm(const TerminalDescription& description, const ColourEnvironment& environment);
 
 }  // namespace console

@@ -10,7 +10,8 @@ cells, for the end-to-end tests in a real terminal emulator.
       the colours (#rrggbb, sorted) of every pixel of those cells; ROWS is
       a row or FIRST-LAST
   framebuffer.py FILE X Y WIDTH HEIGHT image LAYOUT CURSOR [ROW...] < TEXT
-      the screen shows screen.py's layout, except in the rows given: TEXT
+      the screen shows screen.py's layout (capture:FILE too), except in
+      the rows given: TEXT
       (the terminal's print of its screen, 25 lines of plain text) holds
       its glyphs, and each cell's pixels show its colours
   framebuffer.py FILE X Y WIDTH HEIGHT cells ROWS FROM TO FG BG THEME_FG THEME_BG CURSOR < TEXT
@@ -108,7 +109,7 @@ def text_rows(text):
 def check_image(cells, layout, cursor, text, skip_rows):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import screen  # the layouts, and the glyph of each code
-    expected = screen.LAYOUTS[layout]()
+    expected = screen.layout_cells(layout)
     rows = text_rows(text)
     problems = []
     for r in range(ROWS):

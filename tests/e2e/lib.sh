@@ -323,8 +323,8 @@ e2e_wait_image() {
 }
 
 # e2e_check_colours ROW FROM TO FG BG: columns FROM to TO of the row (or
-# of the rows FIRST-LAST) are all in those colours; "-" is the terminal's
-# own colour. (Cells that were only cleared, never written, carry no colour
+# of the rows FIRST-LAST) are all in those colours (a blank, which shows
+# only its background, in BG); "-" is the terminal's own colour. (Cells that were only cleared, never written, carry no colour
 # in a capture.)
 e2e_check_colours() {
   local out

@@ -1,6 +1,12 @@
 #!/usr/bin/env python3
 """Menu images for the end-to-end tests, and a reader for tmux screen captures.
 
+  screen.py [--print] COMMAND ARGS...
+                                      --print: the capture is xterm's print
+                                      of its screen, where a cell the
+                                      terminal erased carries no colours:
+                                      such a blank is not judged (the
+                                      pixels are)
   screen.py make LAYOUT FILE [SIZE]   write the layout as a SCREEN.PIX file,
                                       cut or padded with zero bytes to SIZE
   screen.py check LAYOUT [ROW...] < CAPTURE
@@ -11,9 +17,9 @@
                                       print what was read for some cells
   screen.py colours ROW FROM TO FG BG < CAPTURE
                                       columns FROM to TO of the row are all
-                                      in those colours; ROW may be a range
-                                      (FIRST-LAST), and FG or BG "-", the
-                                      terminal's own colour
+                                      in those colours (a blank in BG); ROW
+                                      may be a range (FIRST-LAST), and FG or
+                                      BG "-", the terminal's own colour
   screen.py blank-except PATTERN < CAPTURE
                                       every row is blank except rows that
                                       contain PATTERN (a regular expression)
@@ -31,8 +37,14 @@ blink bit shows in the console with the attribute's other bits, its text
 either shown or hidden (the foreground in the background's colour), as the
 blink's phase has it.
 
+A LAYOUT is one of the test menus below, or capture:FILE, the screen that
+a capture with its colours (of the program in tmux, whose description has
+no bce, so that every cell is written with its colours) holds.
+
 A capture is read as 25 rows of 80 cells, each with its glyph, foreground,
-background and blink. Colours are normalised to PC colour numbers: SGR 30-37
+background and blink. A blank shows only its background: its foreground and
+its blink are not compared (the program need not send them, and a terminal
+erases a cell without them). Colours are normalised to PC colour numbers: SGR 30-37
 and 90-97 give foregrounds 0-15 (30-37 with bold counts as bright), 40-47 give
 backgrounds 0-7, 256-colour indexes below 16 and the standard PC palette in
 24-bit form are taken too. Anything else is reported as it came.
@@ -133,9 +145,31 @@ def layout_sparse():
 LAYOUTS = {"menu": layout_menu, "sparse": layout_sparse}
 
 
+def layout_cells(name):
+    """The 25 x 80 (code, attr) of a layout, or of a capture (capture:FILE)."""
+    if not name.startswith("capture:"):
+        return LAYOUTS[name]()
+    with open(name[len("capture:"):], encoding="utf-8") as f:
+        rows = parse(f.read())
+    code_of = {}
+    for code in range(255, -1, -1):  # the lowest code of a glyph wins
+        code_of[glyph(code)] = code
+    grid = []
+    for r, row in enumerate(rows):
+        cells = []
+        for c, cell in enumerate(row):
+            fg, bg = cell["fg"], cell["bg"]
+            if not isinstance(fg, int) or not isinstance(bg, int) or bg > 7 \
+                    or cell["ch"] not in code_of:
+                raise SystemExit("%s: (%d,%d) %s is no PC cell" % (name, r + 1, c + 1, describe(cell)))
+            cells.append((code_of[cell["ch"]], fg | bg << 4 | (0x80 if cell["blink"] else 0)))
+        grid.append(cells)
+    return grid
+
+
 def make(layout, path, size=None):
     data = bytearray()
-    for row in LAYOUTS[layout]():
+    for row in layout_cells(layout):
         for code, attr in row:
             data += bytes([code, attr])
     if size is not None:
@@ -305,7 +339,7 @@ def describe(cell):
 def differences(layout, skip_rows, difference):
     """The cells outside skip_rows where difference(row, col, code, attr),
     given a layout cell, says what differs (None where nothing does)."""
-    expected = LAYOUTS[layout]()
+    expected = layout_cells(layout)
     problems = []
     for r in range(ROWS):
         if r + 1 in skip_rows:
@@ -319,20 +353,32 @@ def differences(layout, skip_rows, difference):
     return problems
 
 
+# Whether the capture is xterm's print, in which a cell the terminal erased
+# carries no colours (main's --print).
+PRINT = False
+
+
+def unjudged(cell):
+    """A blank of a print without colours: erased, its colours not told."""
+    return PRINT and cell["ch"].isspace() and cell["fg"] is None and cell["bg"] is None
+
+
 def check(layout, text, skip_rows=()):
     got = parse(text)
 
     def difference(r, c, code, attr):
         cell = got[r][c]
+        if code in BLANK_CODES and unjudged(cell):
+            return None
         want_fg, want_bg = attr & 15, (attr >> 4) & 7
         want_blink = attr > 127
         want_ch = glyph(code)
         if code in BLANK_CODES:
-            ch_ok = cell["ch"].isspace()
+            ok = cell["ch"].isspace() and cell["bg"] == want_bg
         else:
-            ch_ok = cell["ch"] == want_ch
-        if not ch_ok or cell["fg"] != want_fg or cell["bg"] != want_bg \
-                or cell["blink"] != want_blink:
+            ok = cell["ch"] == want_ch and cell["fg"] == want_fg \
+                and cell["bg"] == want_bg and cell["blink"] == want_blink
+        if not ok:
             return "want %r fg=%d bg=%d%s, got %s" % (
                 want_ch, want_fg, want_bg, " blink" if want_blink else "",
                 describe(cell))
@@ -386,6 +432,10 @@ def report(problems):
 
 
 def main(argv):
+    global PRINT
+    if argv[:1] == ["--print"]:
+        PRINT = True
+        argv = argv[1:]
     if len(argv) >= 3 and argv[0] == "make":
         make(argv[1], argv[2], int(argv[3]) if len(argv) > 3 else None)
         return 0
@@ -410,7 +460,11 @@ def main(argv):
         for row in range(int(top), int(bottom or top) + 1):
             for c in range(first, last + 1):
                 cell = rows[row - 1][c - 1]
-                if cell["fg"] != fg or cell["bg"] != bg or cell["blink"]:
+                blank = cell["ch"].isspace()
+                if unjudged(cell):
+                    continue
+                if (cell["fg"] != fg and not blank) or cell["bg"] != bg \
+                        or (cell["blink"] and not blank):
                     bad += 1
                     if bad <= 10:
                         print("(%d,%d) %s" % (row, c, describe(cell)))

@@ -232,21 +232,39 @@ e2e_show_screen() {
   e2e_log "----------------------------------"
 }
 
-# Where the print has no colours, the checks of colours and of the menu
-# image read them from the pixels.
-if [[ $XT_EMULATOR != xterm ]]; then
-  e2e_check_colours() {
-    local out
-    out=$(e2e_capture | xt_framebuffer cells "$@" "$(xt_theme_fg)" "$(xt_theme_bg)" "$XT_CURSOR") \
-      || e2e_fail "row $1, columns $2 to $3 do not show colour $4 on $5:"$'\n'"$out"
-  }
-  e2e_check_image() {
-    local out
-    out=$(e2e_capture | xt_framebuffer image "${1:-menu}" "$XT_CURSOR" "${@:2}") \
-      || e2e_fail "the screen differs from the menu image:"$'\n'"$out"
-  }
-  e2e_image_shown() { e2e_capture | xt_framebuffer image "${1:-menu}" "$XT_CURSOR" >/dev/null; }
-fi
+# The checks of colours and of an image read the colours from the pixels,
+# every cell's. xterm's print has the colours too, except a blank's that
+# the terminal erased (its print leaves them out): there the print is read
+# as well, for what it tells (the exact colours and the blink of the cells
+# written).
+xt_strip() { sed -e 's/\x1b\[[0-9;:]*m//g'; }
+e2e_check_colours() {
+  local print out
+  print=$(xt_print) || e2e_fail "$XT_EMULATOR did not print its screen"
+  if [[ $XT_EMULATOR == xterm ]]; then
+    out=$(printf '%s\n' "$print" | "$E2E_PY" "$E2E_HERE/screen.py" --print colours "$@") \
+      || e2e_fail "row $1, columns $2 to $3 are not all colour $4 on $5:"$'\n'"$out"
+  fi
+  out=$(printf '%s\n' "$print" | xt_strip |
+    xt_framebuffer cells "$@" "$(xt_theme_fg)" "$(xt_theme_bg)" "$XT_CURSOR") \
+    || e2e_fail "row $1, columns $2 to $3 do not show colour $4 on $5:"$'\n'"$out"
+}
+# xt_image_differences LAYOUT [ROW...]: where the screen differs from the
+# layout (screen.py's, or capture:FILE), except in the rows given.
+xt_image_differences() {
+  local print
+  print=$(xt_print) || return 1
+  if [[ $XT_EMULATOR == xterm ]]; then
+    printf '%s\n' "$print" | "$E2E_PY" "$E2E_HERE/screen.py" --print check "$@" || return 1
+  fi
+  printf '%s\n' "$print" | xt_strip | xt_framebuffer image "$1" "$XT_CURSOR" "${@:2}"
+}
+e2e_check_image() {
+  local out
+  out=$(xt_image_differences "${1:-menu}" "${@:2}") \
+    || e2e_fail "the screen differs from ${1:-menu}:"$'\n'"$out"
+}
+e2e_image_shown() { xt_image_differences "${1:-menu}" >/dev/null; }
 
 # xt_framebuffer COMMAND ARGS...: framebuffer.py on the terminal's cells.
 xt_framebuffer() {

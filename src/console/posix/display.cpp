@@ -36,6 +36,12 @@ using Clock = std::chrono::steady_clock;
 
 // The most reads of the terminal's input in one go.
 constexpr int kMaxReadsAtOnce = 16;
+// How long input found drained (a read took all there was, or a look found
+// none) is taken to be so by a look that does not wait: a key that comes
+// meanwhile is read at once by the next sleep, so the look would only cost
+// time between a key and its echo. Not longer, so that a program kept busy
+// without sleeping still sees a key (a break) soon.
+constexpr std::chrono::milliseconds kDrainedFor{10};
 // While the terminal takes no output (stopped by Ctrl+S or tcflow, or a
 // multiplexer that stops reading): how long the program's last bytes, as
 // it ends, wait for room before they are given up; and how long a write
@@ -136,15 +142,16 @@ UniqueFd OpenAnew(int fd) {
   return own;
 }
 
-// The colour form, from the terminal's description and the environment.
-bool Truecolor(const TerminalDescription& description) {
+// How the screen is drawn, from the terminal's description and the
+// environment.
+DrawingForm Drawing(const TerminalDescription& description) {
   ColourEnvironment environment;
   environment.term = std::getenv("TERM");
   environment.colorterm = std::getenv("COLORTERM");
   environment.tmux = std::getenv("TMUX");
   environment.sty = std::getenv("STY");
   environment.forced = std::getenv("TORVANEL_COLOURS");
-  return ChooseColourForm(description, environment) == ColourForm::kDirect;
+  return ChooseDrawingForm(description, environment);
 }
 
 // How the keys are sent while the program has the terminal: the keyboard
@@ -180,7 +187,7 @@ struct Terminal::Impl final : Console::Hooks {
         own_out(OpenAnew(out_fd)),
         write_fd(own_out ? own_out.get() : out_fd),
         description(ReadTerminalDescription(std::getenv("TERM"))),
-        renderer(Truecolor(description)),
+        renderer(Drawing(description)),
         decoder(EscWait(), DescribedKeys(description)) {}
 
   int in;
@@ -207,6 +214,9 @@ struct Terminal::Impl final : Console::Hooks {
   int cursor_row = 1;
   int cursor_column = 1;
   Failure restore_failure;  // the user's modes could not be put back
+  // When the terminal's input was last found drained, unless a sleep or a
+  // signal came since.
+  std::optional<Clock::time_point> drained;
 
   // One write for the whole text, waiting for room as `patience` says.
   // False when the terminal is gone (`gone` set) or the rest of the text
@@ -375,6 +385,7 @@ struct Terminal::Impl final : Console::Hooks {
   // had run.
   bool HandleEvents() override {
     const bool woken = relay->Woken();
+    if (woken) drained.reset();  // (stopped meanwhile, someone else may have read)
     // While lent the size is the child's business; it is looked at on the
     // way back.
     const SignalRelay::Events events = relay->Take(/*keep_resize=*/lent);
@@ -423,8 +434,12 @@ struct Terminal::Impl final : Console::Hooks {
          reads < kMaxReadsAtOnce && keyboard.Size() <= Keyboard::kCapacity / 2 && !decoder.HasEvents();
          ++reads) {
       if (!readable) {
+        if (drained && Clock::now() - *drained < kDrainedFor) return;
         pollfd p{in, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0 || p.revents == 0) return;
+        if (poll(&p, 1, 0) <= 0 || p.revents == 0) {
+          drained = Clock::now();
+          return;
+        }
       }
       readable = false;
       char buffer[Keyboard::kCapacity];
@@ -435,12 +450,16 @@ struct Terminal::Impl final : Console::Hooks {
       decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), InputDecoder::Clock::now());
       Deliver(keyboard);
       // A read that did not fill the room took all there was.
-      if (static_cast<std::size_t>(n) < room) return;
+      if (static_cast<std::size_t>(n) < room) {
+        drained = Clock::now();
+        return;
+      }
     }
   }
 
   // Until input comes, a signal, or the end of a lone Esc's wait.
   bool SleepForInput(const Screen& /*screen*/) override {
+    drained.reset();
     int timeout = -1;
     if (const auto deadline = decoder.Deadline()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - InputDecoder::Clock::now());
@@ -453,8 +472,12 @@ struct Terminal::Impl final : Console::Hooks {
 
   bool IsLent() const override { return lent; }
 
-  // Also when the keyboard is full and nothing is read.
-  void WhileBusy() override { CheckHangup(); }
+  // Also when the keyboard is full and nothing is read. While the program
+  // is kept busy, every look at the input is made: nothing is known drained.
+  void WhileBusy() override {
+    drained.reset();
+    CheckHangup();
+  }
 };
 
 namespace {
